@@ -1,0 +1,50 @@
+# Front door. `make run` and `make test` install whatever Debian packages are
+# missing (as root), configure, build, and run.
+
+PACKAGES := build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev \
+            libfreetype-dev libgtest-dev libbenchmark-dev xvfb xauth xdotool \
+            x11-apps imagemagick
+BUILD := build
+ASAN_BUILD := build-asan
+JOBS := $(shell nproc 2>/dev/null || echo 2)
+WERROR := $(if $(CI),ON,OFF)
+
+.PHONY: all deps build run test test-asan art bench clean
+
+all: build
+
+deps:
+	@missing=$$(for p in $(PACKAGES); do \
+	    dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; \
+	  done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing: $$missing"; \
+	  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing >/dev/null; \
+	fi
+
+build: deps
+	cmake -S . -B $(BUILD) -DKITTYCARD_WERROR=$(WERROR)
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	./$(BUILD)/kittycard-windowed
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) test-asan
+
+test-asan: deps
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKITTYCARD_SANITIZE=ON \
+	  -DKITTYCARD_BENCH=OFF -DKITTYCARD_WERROR=$(WERROR)
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+art: build
+	cmake --build $(BUILD) --target kittycard-art
+	./$(BUILD)/tools/kittycard-art pictures
+
+bench: build
+	./$(BUILD)/bench/kittycard-bench
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,0 +1,1 @@
+// The greeting card's scene.

@@ -1,0 +1,7 @@
+#include "platform/modules.h"
+
+namespace platform {
+
+void StartEmbeddedModule() {}
+
+}  // namespace platform

@@ -1,0 +1,47 @@
+#pragma once
+
+// Pictures: a pixmap with a handle, drawn by DrawImage. The drawable form
+// (the back end's texture) is made on the first draw.
+
+#include "object.h"
+#include "pixmap.h"
+#include "string.h"
+
+namespace platform {
+
+// Picture flags (bits).
+constexpr int MASKEDIMAGE = 1;
+constexpr int FILTEREDIMAGE = 2;
+constexpr int MIPMAPPEDIMAGE = 4;
+
+class TImage final : public Object {
+ public:
+  int width = 0;
+  int height = 0;
+  float handle_x = 0.0f;
+  float handle_y = 0.0f;
+  int flags = 0;
+  Ref<TPixmap> pixmap;        // frame 0
+  void* texture = nullptr;    // the back end's drawable form, made on first draw
+  int texture_generation = 0; // display that made `texture`
+
+  static int New(Object* self);
+  static int Delete(Object* self);
+};
+
+extern const ClassRecord TImageClass;
+
+// Loads a picture from `url` with handle (0, 0); the Null object (and the
+// decoder's reason on stderr) when it cannot be decoded. flags -1 means the
+// automatic flags, MASKEDIMAGE | FILTEREDIMAGE.
+Ref<TImage> LoadImage(const Ref<String>& url, int flags);
+// A picture of `pixmap` (shared, not copied), handle (0, 0).
+Ref<TImage> LoadImage(const Ref<TPixmap>& pixmap, int flags);
+
+void SetImageHandle(const Ref<TImage>& image, float x, float y);
+// Handle to half the width and half the height.
+void CentreImageHandle(const Ref<TImage>& image);
+int ImageWidth(const Ref<TImage>& image);
+int ImageHeight(const Ref<TImage>& image);
+
+}  // namespace platform

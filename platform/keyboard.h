@@ -1,0 +1,26 @@
+#pragma once
+
+// Keyboard polling with Windows virtual-key codes: Space is 32, a letter key
+// is the ASCII code of its upper-case letter whatever Shift or Caps Lock say.
+
+namespace platform {
+
+constexpr int KEY_SPACE = 32;
+constexpr int KEY_ESCAPE = 27;
+constexpr int KEY_A = 65;  // letters: KEY_A + n
+
+// Hits of `key` since the previous query of it (or the last flush), after the
+// pending system events are handled; sets the key's count back to 0. A hit is
+// a press of a key that was up: auto-repeat adds none.
+int KeyHitCount(int key);
+// Non-zero while `key` is held down.
+int KeyDown(int key);
+// Handles the pending system events, then sets every key's hit count and down
+// state to 0 and empties the typed-character queue.
+void FlushKeyboard();
+
+// Keys are counted only between these (the display's opening and closing).
+void StartKeyboard();
+void StopKeyboard();
+
+}  // namespace platform

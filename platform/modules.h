@@ -1,0 +1,16 @@
+#pragma once
+
+// Module start-up functions, called once each by InitPlatform in this order.
+// Each module guards itself, so a second call does nothing.
+
+namespace platform {
+
+void StartObjectModule();    // object.cpp, string.cpp, list.cpp: built-in classes
+void StartEmbeddedModule();  // embedded.cpp
+void StartRandomModule();    // random.cpp
+void StartEventsModule();    // events.cpp, keyboard.cpp: SDL events, 1 ms timer resolution
+void StartTimerModule();     // timer.cpp
+void StartGraphicsModule();  // graphics.cpp, image.cpp, pixmap.cpp: back end and PNG loader
+void StartFontModule();      // font.cpp: FreeType, registers the default font's files
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+
+// Periodic timers whose ticks reach the main thread as system events.
+
+#include <cstdint>
+
+#include "object.h"
+
+namespace platform {
+
+class TTimer final : public Object {
+ public:
+  int period_ms = 0;
+  std::int32_t ticks = 0;         // counted on the main thread
+  std::int32_t ticks_waited = 0;  // ticks already returned by WaitTimer
+  int id = 0;                     // the system timer, 0 once stopped
+  Ref<Object> event;              // event to emit on a tick, or the Null object
+
+  static int New(Object* self);
+  static int Delete(Object* self);
+};
+
+extern const ClassRecord TTimerClass;
+
+// TTimer.Create: a periodic timer of period 1000 / hz whole milliseconds; the
+// Null object when the system cannot make one.
+Ref<TTimer> CreateTimer(float hz, const Ref<Object>& event = Ref<Object>());
+// TTimer.Wait: waits for a system event that arrived after the events were
+// last handled, handles all pending events, and repeats until at least one
+// tick of `timer` was counted since the previous wait; gives those ticks.
+int WaitTimer(const Ref<TTimer>& timer);
+// TTimer.Stop: the timer ticks no more.
+void StopTimer(const Ref<TTimer>& timer);
+int TimerTicks(const Ref<TTimer>& timer);
+
+}  // namespace platform
