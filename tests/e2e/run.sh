@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# End-to-end: each program under a real X server (Xvfb). A screenshot after
+# about two seconds must show the background and the first tile layers;
+# Alt+F4 must change nothing; Space must end the program with exit code 0.
+# Usage: run.sh <kittycard> <kittycard-windowed> <output dir>
+set -uo pipefail
+
+fullscreen=$1
+windowed=$2
+out=$3
+mkdir -p "$out"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+for tool in Xvfb xdotool convert; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+
+# A display number nobody uses.
+display=""
+for n in $(seq 90 140); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || fail "no free X display number"
+
+Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+xvfb_pid=$!
+cleanup() {
+  [ -n "${card_pid:-}" ] && kill "$card_pid" 2>/dev/null
+  kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+export DISPLAY=$display
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+unset SDL_VIDEODRIVER SDL_RENDER_DRIVER
+
+# mean(channel) of a region of a screenshot, 0..255
+mean() { convert "$1" -crop "$2" +repage -format "%[fx:int(255*mean.$3)]" info:; }
+
+check_program() {
+  local name=$1 program=$2
+  local shot="$out/$name.png"
+
+  "$program" >"$out/$name.stdout" 2>"$out/$name.stderr" &
+  card_pid=$!
+  local wid=""
+  for _ in $(seq 100); do
+    wid=$(xdotool search --pid "$card_pid" 2>/dev/null | head -n 1)
+    [ -n "$wid" ] && break
+    kill -0 "$card_pid" 2>/dev/null || fail "$name ended at start-up: $(cat "$out/$name.stderr")"
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "$name opened no window"
+  xdotool windowfocus --sync "$wid" 2>/dev/null || true
+
+  sleep 2.2
+  import -window root "$shot" || fail "no screenshot of $name"
+
+  # Where the scene lies on the 800 x 600 screen.
+  local geom
+  geom=$(xdotool getwindowgeometry --shell "$wid")
+  local X Y WIDTH HEIGHT
+  eval "$geom"
+  echo "$name: window $WIDTH x $HEIGHT at $X,$Y"
+  local region="${WIDTH}x${HEIGHT}+${X}+${Y}"
+  local red green blue
+  red=$(mean "$shot" "$region" r)
+  green=$(mean "$shot" "$region" g)
+  blue=$(mean "$shot" "$region" b)
+  echo "$name: mean colour $red,$green,$blue"
+  # The pink-purple background dominates: red and blue well above green.
+  [ "$red" -gt 100 ] && [ "$blue" -gt 100 ] && [ "$green" -lt "$red" ] \
+    || fail "$name: the screenshot does not show the background ($red,$green,$blue)"
+  # Tiles: more distinct colours than the two background tones and their edges.
+  local colours
+  colours=$(convert "$shot" -crop "$region" +repage -format "%k" info:)
+  echo "$name: $colours colours"
+  [ "$colours" -gt 200 ] || fail "$name: no tiles in the screenshot ($colours colours)"
+
+  xdotool key --window "$wid" alt+F4
+  xdotool key alt+F4
+  sleep 0.5
+  kill -0 "$card_pid" 2>/dev/null || fail "$name ended on Alt+F4"
+
+  xdotool windowfocus --sync "$wid" 2>/dev/null || true
+  xdotool key space
+  local status=""
+  for _ in $(seq 50); do
+    if ! kill -0 "$card_pid" 2>/dev/null; then
+      wait "$card_pid"; status=$?; break
+    fi
+    sleep 0.1
+  done
+  card_pid=""
+  [ -n "$status" ] || fail "$name did not end on Space"
+  [ "$status" -eq 0 ] || fail "$name ended with exit code $status: $(cat "$out/$name.stderr")"
+  echo "$name: ended on Space with exit code 0"
+}
+
+check_program kittycard-windowed "$windowed"
+check_program kittycard "$fullscreen"
+echo "end-to-end: both programs behaved"
