@@ -17,6 +17,8 @@ class TLink final : public Object {
  private:
   friend class TList;
   friend class TListEnum;
+  // Drops a chain of links iteratively (see list.cpp).
+  static void ReleaseChain(Ref<TLink>& head);
   Ref<Object> value_;
   Ref<TLink> next_;
   TLink* prev_ = nullptr;

@@ -1,0 +1,112 @@
+#include "platform/list.h"
+
+namespace platform {
+
+namespace {
+
+constexpr TypeDescription kTListType{"TList", nullptr, 0};
+constexpr TypeDescription kTLinkType{"TLink", nullptr, 0};
+constexpr TypeDescription kTListEnumType{"TListEnum", nullptr, 0};
+
+}  // namespace
+
+constinit const ClassRecord TLinkClass{
+    &ObjectClass,     FreeObject,      &kTLinkType,         sizeof(TLink), TLink::New, TLink::Delete,
+    Object::ToString, Object::Compare, Object::SendMessage, {nullptr, nullptr, nullptr}};
+
+constinit const ClassRecord TListEnumClass{
+    &ObjectClass,     FreeObject,      &kTListEnumType,     sizeof(TListEnum), TListEnum::New, TListEnum::Delete,
+    Object::ToString, Object::Compare, Object::SendMessage, {nullptr, nullptr, nullptr}};
+
+constinit const ClassRecord TListClass{
+    &ObjectClass,     FreeObject,      &kTListType,         sizeof(TList), TList::New, TList::Delete,
+    Object::ToString, Object::Compare, Object::SendMessage, {nullptr, nullptr, nullptr}};
+
+// Drops a chain of links one at a time. Letting each link release the next
+// from its own Delete would recurse once per link and could overflow the
+// stack on a long list. A link that someone else still holds (an enumerator,
+// a kept link) ends the walk and keeps the rest of its chain.
+void TLink::ReleaseChain(Ref<TLink>& head) {
+  Ref<TLink> link = std::move(head);
+  while (!link.IsNull() && link.object()->refs == 1) {
+    Ref<TLink> next = std::move(link->next_);
+    if (!next.IsNull()) next->prev_ = nullptr;
+    link = std::move(next);  // frees the link, whose next is already taken
+  }
+}
+
+int TLink::New(Object* self) {
+  Object::New(self);
+  ConstructInPlace<TLink>(self);
+  self->clas = &TLinkClass;
+  return 0;
+}
+
+int TLink::Delete(Object* self) {
+  auto* link = static_cast<TLink*>(self);
+  if (!link->next_.IsNull()) link->next_->prev_ = nullptr;
+  ReleaseChain(link->next_);
+  DestroyInPlace<TLink>(self);
+  self->clas = &ObjectClass;
+  return Object::Delete(self);
+}
+
+int TListEnum::New(Object* self) {
+  Object::New(self);
+  ConstructInPlace<TListEnum>(self);
+  self->clas = &TListEnumClass;
+  return 0;
+}
+
+int TListEnum::Delete(Object* self) {
+  DestroyInPlace<TListEnum>(self);
+  self->clas = &ObjectClass;
+  return Object::Delete(self);
+}
+
+int TListEnum::HasNext() const { return link_.IsNull() ? 0 : 1; }
+
+Ref<Object> TListEnum::NextObject() {
+  TLink& link = *link_;
+  Ref<Object> value = link.value_;
+  link_ = link.next_;
+  return value;
+}
+
+int TList::New(Object* self) {
+  Object::New(self);
+  ConstructInPlace<TList>(self);
+  self->clas = &TListClass;
+  return 0;
+}
+
+int TList::Delete(Object* self) {
+  auto* list = static_cast<TList*>(self);
+  list->last_ = nullptr;
+  TLink::ReleaseChain(list->first_);
+  DestroyInPlace<TList>(self);
+  self->clas = &ObjectClass;
+  return Object::Delete(self);
+}
+
+Ref<TLink> TList::AddLast(const Ref<Object>& value) {
+  Ref<TLink> link = NewObject<TLink>(TLinkClass);
+  link->value_ = value;
+  link->prev_ = last_;
+  if (last_) {
+    last_->next_ = link;
+  } else {
+    first_ = link;
+  }
+  last_ = link.get();
+  ++count_;
+  return link;
+}
+
+Ref<TListEnum> TList::ObjectEnumerator() const {
+  Ref<TListEnum> e = NewObject<TListEnum>(TListEnumClass);
+  e->link_ = first_;
+  return e;
+}
+
+}  // namespace platform
