@@ -1,14 +1,7 @@
-#include <cstdio>
-
+// The entry point of both programs; they differ only in the display depth.
+#include "demo/scene.h"
 #include "platform/runtime.h"
 
-namespace {
-void Placeholder() {
-  std::fprintf(stderr, "kittycard: the scene is not built yet; nothing to show.\n");
-}
-}  // namespace
-
 int main(int argc, char** argv) {
-  (void)KITTYCARD_DEPTH;
-  return platform::RunProgram(argc, argv, Placeholder);
+  return platform::RunProgram(argc, argv, [] { kittycard::Main(KITTYCARD_DEPTH); });
 }

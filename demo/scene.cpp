@@ -1,1 +1,496 @@
-// The greeting card's scene.
+#include "demo/scene.h"
+
+#include <array>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "embedded_assets.h"
+
+namespace kittycard {
+
+using platform::Ref;
+using platform::RuntimeError;
+using platform::StaticString;
+using platform::String;
+using platform::TImage;
+using platform::TList;
+
+Ref<platform::TImageFont> fntCaption;
+
+namespace {
+
+// The files compiled into the program, in the order they are registered.
+const StaticString kEmbeddedNames[] = {
+    StaticString(u"./fonts/WELTRON2.TTF"),
+    StaticString(u"./pictures/pink-purple-circle.png"),
+    StaticString(u"./pictures/purple_frame1.png"),
+    StaticString(u"./pictures/big_yellow_star_left.png"),
+    StaticString(u"./pictures/big_yellow_star.png"),
+    StaticString(u"./pictures/catess2-transparency.png"),
+    StaticString(u"./pictures/catess3-transparency.png"),
+    StaticString(u"./pictures/catess4-transparency.png"),
+    StaticString(u"./pictures/catess5-transparency.png"),
+    StaticString(u"./pictures/catgold.png"),
+    StaticString(u"./pictures/flick1.png"),
+    StaticString(u"./pictures/flick2.png"),
+    StaticString(u"./pictures/flick3.png"),
+    StaticString(u"./pictures/flick4.png"),
+    StaticString(u"./pictures/i_have_got_the_midas_touch.png"),
+};
+
+const StaticString kFontUrl(u"incbin::./fonts/WELTRON2.TTF");
+const StaticString kBackgroundUrl(u"incbin::./pictures/pink-purple-circle.png");
+const StaticString kFrameUrl(u"incbin::./pictures/purple_frame1.png");
+const StaticString kStarUrl(u"incbin::./pictures/big_yellow_star_left.png");
+const StaticString kTileUpUrl(u"incbin::./pictures/catess5-transparency.png");
+const StaticString kTileDownUrl(u"incbin::./pictures/catess4-transparency.png");
+const StaticString kTileLeftUrl(u"incbin::./pictures/catess3-transparency.png");
+const StaticString kTileRightUrl(u"incbin::./pictures/catess2-transparency.png");
+const StaticString kBonusCatUrl(u"incbin::./pictures/catgold.png");
+const StaticString kFlick1Url(u"incbin::./pictures/flick1.png");
+const StaticString kFlick2Url(u"incbin::./pictures/flick2.png");
+const StaticString kFlick3Url(u"incbin::./pictures/flick3.png");
+const StaticString kFlick4Url(u"incbin::./pictures/flick4.png");
+const StaticString kBubbleUrl(u"incbin::./pictures/i_have_got_the_midas_touch.png");
+
+const StaticString kEmpty(u"");
+const StaticString kCaptionFontName(u"wel50");
+const StaticString kCaption1(u"Tout c'ki faut \u00e0 un minou...");
+const StaticString kCaption2(u"...c'est des croquettes...");
+const StaticString kCaption3(u"...et des bisous !");
+
+constexpr std::u16string_view kCodeText = u"HAPPYKITTEN";
+const StaticString kCode(kCodeText);
+
+// The code's distinct letters in the order of their first occurrence: the
+// order in which the letter keys are polled.
+constexpr std::u16string_view kPolledLetters = u"HAPYKITEN";
+
+constexpr bool IsPollingOrderOf(std::u16string_view letters, std::u16string_view code) {
+  std::u16string_view::size_type next = 0;
+  for (char16_t c : code) {
+    if (letters.substr(0, next).find(c) != std::u16string_view::npos) continue;
+    if (next >= letters.size() || letters[next] != c) return false;
+    ++next;
+  }
+  return next == letters.size();
+}
+static_assert(IsPollingOrderOf(kPolledLetters, kCodeText));
+
+struct PolledLetter {
+  int iKey;  // the letter key's code: its upper-case ASCII code
+  const StaticString& sLetter;
+};
+
+const StaticString kLetters[] = {
+    StaticString(kPolledLetters.substr(0, 1)), StaticString(kPolledLetters.substr(1, 1)),
+    StaticString(kPolledLetters.substr(2, 1)), StaticString(kPolledLetters.substr(3, 1)),
+    StaticString(kPolledLetters.substr(4, 1)), StaticString(kPolledLetters.substr(5, 1)),
+    StaticString(kPolledLetters.substr(6, 1)), StaticString(kPolledLetters.substr(7, 1)),
+    StaticString(kPolledLetters.substr(8, 1)),
+};
+static_assert(std::size(kLetters) == kPolledLetters.size());
+
+const std::array<PolledLetter, 9> kPollingList = {{
+    {kPolledLetters[0], kLetters[0]},
+    {kPolledLetters[1], kLetters[1]},
+    {kPolledLetters[2], kLetters[2]},
+    {kPolledLetters[3], kLetters[3]},
+    {kPolledLetters[4], kLetters[4]},
+    {kPolledLetters[5], kLetters[5]},
+    {kPolledLetters[6], kLetters[6]},
+    {kPolledLetters[7], kLetters[7]},
+    {kPolledLetters[8], kLetters[8]},
+}};
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+constexpr int kRefreshRate = 60;
+
+// Grid of every tile layer: 11 columns 66 apart, 10 rows 56 apart.
+constexpr int kGridLeft = -66;
+constexpr int kGridRight = 594;
+constexpr int kGridTop = -56;
+constexpr int kGridBottom = 448;
+constexpr int kColumnStep = 66;
+constexpr int kRowStep = 56;
+// A tile wraps once it passes these (strictly).
+constexpr int kWrapLeft = -66;
+constexpr int kWrapRight = 660;
+constexpr int kWrapTop = -56;
+constexpr int kWrapBottom = 504;
+
+constexpr int kFlickCount = 6;
+
+// The eyelid over the star's eyes, in the star's own yellow.
+constexpr int kEyelidRed = 255;
+constexpr int kEyelidGreen = 204;
+constexpr int kEyelidBlue = 0;
+constexpr float kEyelidX = 530.0f;
+constexpr int kEyelidTop = 364;
+constexpr float kEyelidWidth = 61.0f;
+constexpr int kBlinkStep = 8;
+constexpr int kBlinkTurn = 421;
+constexpr int kBlinkEnd = 363;
+
+constexpr float kBonusCatY = 426.0f;
+constexpr int kFramesPerFlickStep = 8;
+
+std::string Utf8(const Ref<String>& text) { return text->ToUtf8(); }
+
+// Pictures are part of the program; one that does not decode is a broken
+// build, so start-up ends there, saying which and why.
+Ref<TImage> LoadPicture(const StaticString& url) {
+  Ref<TImage> image = platform::LoadImage(url, 0);
+  if (!image.IsNull()) return image;
+  Ref<platform::TStream> stream = platform::ReadStream(url);
+  const std::string reason = stream.IsNull()
+                                 ? std::string("no embedded file has that name")
+                                 : "its " + std::to_string(stream->Size()) + " bytes do not decode as a picture";
+  throw RuntimeError("cannot load the picture \"" + Utf8(url) + "\": " + reason);
+}
+
+Ref<platform::TTimer> MakeTimer(float hz) {
+  Ref<platform::TTimer> timer = platform::CreateTimer(hz);
+  if (timer.IsNull()) {
+    throw RuntimeError("cannot create a periodic timer of " + std::to_string(static_cast<int>(hz)) + " Hz");
+  }
+  return timer;
+}
+
+// The scene state as it stands before the first frame.
+void ResetSceneState(MainVariables& v) {
+  v.iLayerCount = 0;
+  v.iFramesToNextLayer = 0;
+  v.iAngle = 0;
+  v.fAlphaLayer0 = v.fAlphaLayer1 = v.fAlphaLayer2 = 0.0f;
+  v.fAlphaLayer3 = v.fAlphaLayer4 = v.fAlphaLayer5 = 0.0f;
+  v.bStarBlinking = 0;
+  v.iBlinkPos = 0;
+  v.iBlinkStep = 0;
+  v.iCaptionFrame = 0;
+  v.iCaptionIndex = 0;
+  v.bInBonusMode = 0;
+  v.iSlideX = -65;
+  v.sTypedKeys = kEmpty;
+  v.bCodeMatched = 0;
+}
+
+// A layer's opacity grows by 0.01 a drawn frame, in single precision, until it
+// reaches 1.
+void FadeStep(float& fAlpha) {
+  if (fAlpha < 1.0f) fAlpha = fAlpha + 0.01f;
+}
+
+void AdvanceLayerSchedule(MainVariables& v) {
+  if (v.iLayerCount < 5) {
+    ++v.iFramesToNextLayer;
+    if (v.iFramesToNextLayer == 25) {
+      ++v.iLayerCount;
+      v.iFramesToNextLayer = 0;
+    }
+  }
+}
+
+void AdvanceAngle(MainVariables& v) {
+  ++v.iAngle;
+  if (v.iAngle > 360) v.iAngle = 0;
+}
+
+void FrameAndStarStep(const MainVariables& v) {
+  platform::DrawImage(v.imgFrame, 0.0f, 0.0f, 0);
+  platform::DrawImage(v.imgStar, 0.0f, 0.0f, 0);
+}
+
+void BlinkStep(MainVariables& v) {
+  if (v.bStarBlinking == 0 && platform::RandomInt(400, 1) > 395) {
+    v.bStarBlinking = 1;
+    v.iBlinkPos = kEyelidTop;
+    v.iBlinkStep = kBlinkStep;
+  }
+  if (v.bStarBlinking == 1) {
+    if (v.iBlinkPos >= kBlinkTurn) {
+      v.iBlinkStep = -kBlinkStep;
+    } else if (v.iBlinkPos <= kBlinkEnd) {
+      v.bStarBlinking = 0;  // this frame still draws
+    }
+    v.iBlinkPos += v.iBlinkStep;
+    platform::SetColor(kEyelidRed, kEyelidGreen, kEyelidBlue);
+    platform::DrawRect(kEyelidX, static_cast<float>(kEyelidTop), kEyelidWidth,
+                       static_cast<float>(v.iBlinkPos - kEyelidTop));
+    platform::SetColor(v.iSavedRed, v.iSavedGreen, v.iSavedBlue);
+  }
+}
+
+void BonusEventStep(MainVariables& v) {
+  if (v.bInBonusMode == 0 && platform::RandomInt(1000, 1) > 999) {
+    // Keys hit before the event must not count toward the code.
+    platform::FlushKeyboard();
+    v.bInBonusMode = 1;
+  }
+}
+
+void BonusCatStep(MainVariables& v) {
+  if (v.iSlideX < 0) ++v.iSlideX;
+  // Drawn by its top-left corner here; the tile layers need it centred.
+  platform::SetImageHandle(v.imgBonusCat, 0.0f, 0.0f);
+  platform::DrawImage(v.imgBonusCat, static_cast<float>(v.iSlideX), kBonusCatY, 0);
+  platform::CentreImageHandle(v.imgBonusCat);
+}
+
+void FlicksStep(MainVariables& v) {
+  const Ref<TImage>* pictures[] = {&v.imgFlick1, &v.imgFlick2, &v.imgFlick3, &v.imgFlick4};
+  Ref<platform::TListEnum> flicks = v.lstFlicks->ObjectEnumerator();
+  while (flicks->HasNext()) {
+    Ref<TFlick> flick = platform::DowncastObject<TFlick>(flicks->NextObject(), TFlickClass.base);
+    if (flick.IsNull()) continue;
+    ++flick->iFramesToGoForNextCurrentAnimationStep;
+    if (flick->iFramesToGoForNextCurrentAnimationStep == kFramesPerFlickStep) {
+      ++flick->iCurrentAnimationStep;
+      if (flick->iCurrentAnimationStep > 4) flick->iCurrentAnimationStep = 0;
+      flick->iFramesToGoForNextCurrentAnimationStep = 0;
+    }
+    const int step = flick->iCurrentAnimationStep;
+    if (step >= 1 && step <= 4) {
+      platform::DrawImage(*pictures[step - 1], static_cast<float>(flick->iPosX), static_cast<float>(flick->iPosY),
+                          0);
+    }
+  }
+}
+
+void CodeStep(MainVariables& v) {
+  for (const PolledLetter& letter : kPollingList) {
+    if (platform::KeyHitCount(letter.iKey) != 0) v.sTypedKeys = platform::ConcatStrings(v.sTypedKeys, letter.sLetter);
+  }
+  if (String::Compare(v.sTypedKeys, kCode) == 0) {
+    v.sTypedKeys = kEmpty;
+    v.imgTileUp = v.imgBonusCat;
+    v.imgTileDown = v.imgBonusCat;
+    v.imgTileLeft = v.imgBonusCat;
+    v.imgTileRight = v.imgBonusCat;
+    v.bCodeMatched = 1;
+  }
+}
+
+void BubbleStep(const MainVariables& v) {
+  if (v.bCodeMatched == 1) platform::DrawImage(v.imgBubble, 0.0f, 0.0f, 0);
+}
+
+void CaptionStep(MainVariables& v) {
+  ++v.iCaptionFrame;
+  if (v.iCaptionFrame == 1) {
+    v.iCaptionIndex = 1;
+  } else if (v.iCaptionFrame == 101) {
+    v.iCaptionIndex = 2;
+  } else if (v.iCaptionFrame == 201) {
+    v.iCaptionIndex = 3;
+  } else if (v.iCaptionFrame == 301) {
+    v.iCaptionFrame = 0;
+    v.iCaptionIndex = 0;
+  }
+  if (v.iCaptionIndex >= 1 && v.iCaptionIndex <= 3) {
+    DrawStyledText(Caption(v.iCaptionIndex), kCaptionFontName, 255, 255, 255, 0, 0, 0, 0, 0, 5, 1);
+  }
+}
+
+void Layer5Steps(MainVariables& v) {
+  FrameAndStarStep(v);
+  BlinkStep(v);
+  BonusEventStep(v);
+  if (v.bInBonusMode == 1) {
+    BonusCatStep(v);
+    FlicksStep(v);
+    CodeStep(v);
+  }
+  BubbleStep(v);
+  CaptionStep(v);
+}
+
+}  // namespace
+
+Ref<String> HiddenCode() { return kCode; }
+
+Ref<String> Caption(std::int32_t iCaptionIndex) {
+  switch (iCaptionIndex) {
+    case 1:
+      return kCaption1;
+    case 2:
+      return kCaption2;
+    case 3:
+      return kCaption3;
+    default:
+      return kEmpty;
+  }
+}
+
+void RegisterEmbeddedFiles() {
+  for (const StaticString& name : kEmbeddedNames) {
+    const std::string path = Utf8(name);
+    // Registered as "./fonts/..."; the build lists it as "fonts/...".
+    const EmbeddedAsset* asset = FindEmbeddedAsset(std::string_view(path).substr(2));
+    // A file missing from the build stays unregistered; loading it then says so.
+    if (asset == nullptr) continue;
+    platform::RegisterEmbeddedFile(name, asset->data, static_cast<int>(asset->size));
+  }
+}
+
+void LoadFontAndPictures(MainVariables& v) {
+  // A font that does not load leaves the Null object: captions then use the
+  // default font.
+  fntCaption = platform::LoadImageFont(kFontUrl, 50, platform::SMOOTHFONT);
+  v.imgBackground = LoadPicture(kBackgroundUrl);
+  v.imgFrame = LoadPicture(kFrameUrl);
+  v.imgStar = LoadPicture(kStarUrl);
+  v.imgTileUp = LoadPicture(kTileUpUrl);
+  v.imgTileDown = LoadPicture(kTileDownUrl);
+  v.imgTileLeft = LoadPicture(kTileLeftUrl);
+  v.imgTileRight = LoadPicture(kTileRightUrl);
+  v.imgBonusCat = LoadPicture(kBonusCatUrl);
+  v.imgFlick1 = LoadPicture(kFlick1Url);
+  v.imgFlick2 = LoadPicture(kFlick2Url);
+  v.imgFlick3 = LoadPicture(kFlick3Url);
+  v.imgFlick4 = LoadPicture(kFlick4Url);
+  v.imgBubble = LoadPicture(kBubbleUrl);
+  platform::CentreImageHandle(v.imgTileUp);
+  platform::CentreImageHandle(v.imgTileDown);
+  platform::CentreImageHandle(v.imgTileLeft);
+  platform::CentreImageHandle(v.imgTileRight);
+  platform::CentreImageHandle(v.imgBonusCat);
+}
+
+void FillTileLayers(MainVariables& v) {
+  for (const Ref<TList>* list : {&v.lstTilesRight, &v.lstTilesLeft, &v.lstTilesDown, &v.lstTilesUp}) {
+    for (int x = kGridLeft; x <= kGridRight; x += kColumnStep) {
+      for (int y = kGridTop; y <= kGridBottom; y += kRowStep) {
+        (*list)->AddLast(TZidurClass.CreateZidur(x, y, 0, 0, 0, 0, 1, 1.0f, 1.0f, 1.0f));
+      }
+    }
+  }
+}
+
+void CreateFlicks(MainVariables& v) {
+  for (int i = 0; i < kFlickCount; ++i) v.lstFlicks->AddLast(TFlickClass.CreateFlick());
+}
+
+void MoveTile(TZidur& zidur, TileDirection direction) {
+  switch (direction) {
+    case TileDirection::Right:
+      zidur.iPosX += zidur.iSpeed;
+      if (zidur.iPosX > kWrapRight) zidur.iPosX = kWrapLeft;
+      break;
+    case TileDirection::Left:
+      zidur.iPosX -= zidur.iSpeed;
+      if (zidur.iPosX < kWrapLeft) zidur.iPosX = kWrapRight;
+      break;
+    case TileDirection::Down:
+      zidur.iPosY += zidur.iSpeed;
+      if (zidur.iPosY > kWrapBottom) zidur.iPosY = kWrapTop;
+      break;
+    case TileDirection::Up:
+      zidur.iPosY -= zidur.iSpeed;
+      if (zidur.iPosY < kWrapTop) zidur.iPosY = kWrapBottom;
+      break;
+  }
+}
+
+void TileLayerPass(const Ref<TList>& lstTiles, const Ref<TImage>& imgTile, std::int32_t iAngle,
+                   TileDirection direction) {
+  Ref<platform::TListEnum> tiles = lstTiles->ObjectEnumerator();
+  while (tiles->HasNext()) {
+    Ref<TZidur> zidur = platform::DowncastObject<TZidur>(tiles->NextObject(), TZidurClass.base);
+    if (zidur.IsNull()) continue;
+    // Turned about its own centre; everything drawn after it stays upright.
+    platform::SetRotation(static_cast<float>(iAngle));
+    platform::DrawImage(imgTile, static_cast<float>(zidur->iPosX), static_cast<float>(zidur->iPosY), 0);
+    platform::SetRotation(0.0f);
+    MoveTile(*zidur, direction);
+  }
+}
+
+void StartUp(MainVariables& v, int iDepth) {
+  RegisterEmbeddedFiles();
+  platform::InitPlatform();
+  RegisterRecordTypes();
+  if (platform::OpenGraphics(kScreenWidth, kScreenHeight, iDepth, kRefreshRate, 0).IsNull()) {
+    throw RuntimeError("cannot open the " + std::to_string(kScreenWidth) + " x " + std::to_string(kScreenHeight) +
+                       (iDepth == 0 ? std::string(" window") : " display at depth " + std::to_string(iDepth)));
+  }
+  platform::HideMousePointer();
+  platform::SetBlend(platform::ALPHABLEND);
+  ResetSceneState(v);
+  LoadFontAndPictures(v);
+  v.tmrSpare = MakeTimer(25.0f);
+  v.tmrFrame = MakeTimer(50.0f);
+  v.lstTilesRight = platform::NewObject<TList>(platform::TListClass);
+  v.lstTilesLeft = platform::NewObject<TList>(platform::TListClass);
+  v.lstTilesDown = platform::NewObject<TList>(platform::TListClass);
+  v.lstTilesUp = platform::NewObject<TList>(platform::TListClass);
+  v.lstFlicks = platform::NewObject<TList>(platform::TListClass);
+  platform::GetColor(v.iSavedRed, v.iSavedGreen, v.iSavedBlue);
+  platform::SeedRandom(platform::Milliseconds());
+  FillTileLayers(v);
+  CreateFlicks(v);
+}
+
+void FrameStep(MainVariables& v) {
+  platform::Cls();
+  AdvanceLayerSchedule(v);
+  AdvanceAngle(v);
+
+  FadeStep(v.fAlphaLayer0);
+  platform::SetAlpha(v.fAlphaLayer0);
+  platform::DrawImage(v.imgBackground, 0.0f, 0.0f, 0);
+  platform::SetAlpha(1.0f);
+
+  struct TileLayer {
+    int n;
+    float* fAlpha;
+    const Ref<TList>* lstTiles;
+    const Ref<TImage>* imgTile;
+    TileDirection direction;
+  };
+  const TileLayer layers[] = {
+      {1, &v.fAlphaLayer1, &v.lstTilesRight, &v.imgTileRight, TileDirection::Right},
+      {2, &v.fAlphaLayer2, &v.lstTilesLeft, &v.imgTileLeft, TileDirection::Left},
+      {3, &v.fAlphaLayer3, &v.lstTilesDown, &v.imgTileDown, TileDirection::Down},
+      {4, &v.fAlphaLayer4, &v.lstTilesUp, &v.imgTileUp, TileDirection::Up},
+  };
+  for (const TileLayer& layer : layers) {
+    if (v.iLayerCount < layer.n) break;
+    FadeStep(*layer.fAlpha);
+    platform::SetAlpha(*layer.fAlpha);
+    TileLayerPass(*layer.lstTiles, *layer.imgTile, v.iAngle, layer.direction);
+    platform::SetAlpha(1.0f);
+  }
+
+  if (v.iLayerCount >= 5) {
+    FadeStep(v.fAlphaLayer5);
+    platform::SetAlpha(v.fAlphaLayer5);
+    Layer5Steps(v);
+    platform::SetAlpha(1.0f);
+  }
+}
+
+void RunFrameLoop(MainVariables& v) {
+  while (platform::KeyHitCount(platform::KEY_SPACE) == 0) {
+    FrameStep(v);
+    platform::WaitTimer(v.tmrFrame);
+    platform::Flip(-1);
+  }
+}
+
+void StopTimers(MainVariables& v) {
+  platform::StopTimer(v.tmrSpare);
+  platform::StopTimer(v.tmrFrame);
+}
+
+void Main(int iDepth) {
+  MainVariables v;
+  StartUp(v, iDepth);
+  RunFrameLoop(v);
+  StopTimers(v);
+  platform::EndProgram();
+}
+
+}  // namespace kittycard
