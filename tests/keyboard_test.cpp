@@ -1,0 +1,166 @@
+// Key hits as the card sees them: pushed SDL key events, counted by the pump.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "platform/events.h"
+#include "platform/keyboard.h"
+#include "platform/modules.h"
+
+namespace {
+
+using namespace platform;
+
+void PushKey(Uint32 type, SDL_Keycode sym, SDL_Scancode sc, bool repeat = false, Uint16 mod = KMOD_NONE) {
+  SDL_Event e{};
+  e.type = type;
+  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.key.repeat = repeat ? 1 : 0;
+  e.key.keysym.sym = sym;
+  e.key.keysym.scancode = sc;
+  e.key.keysym.mod = mod;
+  ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+void Press(SDL_Keycode sym, SDL_Scancode sc, Uint16 mod = KMOD_NONE) { PushKey(SDL_KEYDOWN, sym, sc, false, mod); }
+void Repeat(SDL_Keycode sym, SDL_Scancode sc) { PushKey(SDL_KEYDOWN, sym, sc, true); }
+void Release(SDL_Keycode sym, SDL_Scancode sc) { PushKey(SDL_KEYUP, sym, sc); }
+void Hit(SDL_Keycode sym, SDL_Scancode sc) {
+  Press(sym, sc);
+  Release(sym, sc);
+}
+
+class KeyboardTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { StartEventsModule(); }
+  void SetUp() override { StartKeyboard(); }
+  void TearDown() override {
+    StopKeyboard();
+    PollSystem();
+  }
+};
+
+TEST_F(KeyboardTest, HeldKeyCountsOnceAndItsRepeatsAddNone) {
+  Press(SDLK_SPACE, SDL_SCANCODE_SPACE);
+  for (int i = 0; i < 5; ++i) Repeat(SDLK_SPACE, SDL_SCANCODE_SPACE);
+  EXPECT_EQ(KeyHitCount(KEY_SPACE), 1);
+  EXPECT_EQ(KeyDown(KEY_SPACE), 1);
+
+  for (int i = 0; i < 5; ++i) Repeat(SDLK_SPACE, SDL_SCANCODE_SPACE);
+  EXPECT_EQ(KeyHitCount(KEY_SPACE), 0) << "still held: no new hit";
+
+  Release(SDLK_SPACE, SDL_SCANCODE_SPACE);
+  EXPECT_EQ(KeyDown(KEY_SPACE), 0);
+  EXPECT_EQ(KeyHitCount(KEY_SPACE), 0);
+}
+
+TEST_F(KeyboardTest, EachPressOfAKeyThatWasUpIsAHitAndAQueryTakesThemAll) {
+  Hit(SDLK_a, SDL_SCANCODE_A);
+  Hit(SDLK_a, SDL_SCANCODE_A);
+  Hit(SDLK_b, SDL_SCANCODE_B);
+  EXPECT_EQ(KeyHitCount(KEY_A), 2);
+  EXPECT_EQ(KeyHitCount(KEY_A), 0);
+  EXPECT_EQ(KeyHitCount(KEY_A + 1), 1) << "each key keeps its own count";
+}
+
+TEST_F(KeyboardTest, KeyCodesAreWindowsVirtualKeys) {
+  struct Case {
+    const char* what;
+    SDL_Keycode sym;
+    SDL_Scancode sc;
+    Uint16 mod;
+    int code;
+  };
+  const Case cases[] = {
+      {"letter", SDLK_k, SDL_SCANCODE_K, KMOD_NONE, 'K'},
+      {"letter with Shift", SDLK_k, SDL_SCANCODE_K, KMOD_LSHIFT, 'K'},
+      {"letter with Caps Lock", SDLK_k, SDL_SCANCODE_K, KMOD_CAPS, 'K'},
+      {"letter with Shift and Caps Lock", SDLK_k, SDL_SCANCODE_K, KMOD_RSHIFT | KMOD_CAPS, 'K'},
+      {"letter where the layout puts it (AZERTY A)", SDLK_a, SDL_SCANCODE_Q, KMOD_NONE, 'A'},
+      {"letter key of another script", 0x0439, SDL_SCANCODE_Q, KMOD_NONE, 'Q'},
+      {"space", SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_NONE, 32},
+      {"escape", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, KMOD_NONE, 27},
+      {"enter", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_NONE, 13},
+      {"digit", SDLK_5, SDL_SCANCODE_5, KMOD_NONE, '5'},
+      {"digit row of a layout typing other characters", SDLK_AMPERSAND, SDL_SCANCODE_1, KMOD_NONE, '1'},
+      {"arrow", SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_NONE, 37},
+      {"function key", SDLK_F12, SDL_SCANCODE_F12, KMOD_NONE, 123},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Press(c.sym, c.sc, c.mod);
+    Release(c.sym, c.sc);
+    for (int key = 0; key < 256; ++key) {
+      EXPECT_EQ(KeyHitCount(key), key == c.code ? 1 : 0) << "key code " << key;
+    }
+  }
+}
+
+TEST_F(KeyboardTest, KeyCodesOutsideTheTableGiveNoHits) {
+  Hit(SDLK_SPACE, SDL_SCANCODE_SPACE);
+  EXPECT_EQ(KeyHitCount(-1), 0);
+  EXPECT_EQ(KeyHitCount(256), 0);
+  EXPECT_EQ(KeyDown(100000), 0);
+  EXPECT_EQ(KeyHitCount(KEY_SPACE), 1);
+}
+
+TEST_F(KeyboardTest, FlushKeyboardHandlesPendingEventsThenClearsCountsAndDownState) {
+  Press(SDLK_h, SDL_SCANCODE_H);  // held through the flush
+  Hit(SDLK_p, SDL_SCANCODE_P);
+  EXPECT_EQ(KeyDown('H'), 1);
+  Hit(SDLK_y, SDL_SCANCODE_Y);  // still queued when the flush comes
+
+  FlushKeyboard();
+  EXPECT_EQ(KeyHitCount('H'), 0);
+  EXPECT_EQ(KeyHitCount('P'), 0);
+  EXPECT_EQ(KeyHitCount('Y'), 0) << "a press queued before the flush must not survive it";
+  EXPECT_EQ(KeyDown('H'), 0);
+
+  Repeat(SDLK_h, SDL_SCANCODE_H);
+  EXPECT_EQ(KeyHitCount('H'), 0) << "the held key counts only after release and a new press";
+  Release(SDLK_h, SDL_SCANCODE_H);
+  Press(SDLK_h, SDL_SCANCODE_H);
+  EXPECT_EQ(KeyHitCount('H'), 1);
+}
+
+TEST_F(KeyboardTest, NothingIsCountedBeforeTheStartAndAKeyHeldAcrossItCountsAfterANewPress) {
+  StopKeyboard();
+  Hit(SDLK_SPACE, SDL_SCANCODE_SPACE);
+  PollSystem();
+  Hit(SDLK_a, SDL_SCANCODE_A);  // queued, not yet handled, when counting starts
+  Press(SDLK_SPACE, SDL_SCANCODE_SPACE);  // held across the start
+  StartKeyboard();
+
+  EXPECT_EQ(KeyHitCount('A'), 0);
+  Repeat(SDLK_SPACE, SDL_SCANCODE_SPACE);
+  EXPECT_EQ(KeyHitCount(KEY_SPACE), 0);
+  EXPECT_EQ(KeyDown(KEY_SPACE), 0);
+  Release(SDLK_SPACE, SDL_SCANCODE_SPACE);
+  EXPECT_EQ(KeyHitCount(KEY_SPACE), 0);
+  Press(SDLK_SPACE, SDL_SCANCODE_SPACE);
+  EXPECT_EQ(KeyHitCount(KEY_SPACE), 1);
+}
+
+TEST_F(KeyboardTest, NothingIsCountedAfterTheStop) {
+  Hit(SDLK_a, SDL_SCANCODE_A);
+  StopKeyboard();
+  EXPECT_EQ(KeyHitCount('A'), 0) << "stopping clears what was counted";
+  Hit(SDLK_a, SDL_SCANCODE_A);
+  EXPECT_EQ(KeyHitCount('A'), 0);
+}
+
+TEST_F(KeyboardTest, CloseRequestsAndOtherEventsChangeNothing) {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&quit), 1);
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  text.text.text[0] = ' ';
+  ASSERT_EQ(SDL_PushEvent(&text), 1);
+  PollSystem();
+  EXPECT_EQ(KeyHitCount(KEY_SPACE), 0);
+  EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT), 0)
+      << "every pending event is handled";
+}
+
+}  // namespace
