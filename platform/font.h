@@ -46,4 +46,9 @@ int TextHeight(const Ref<String>& text);
 // current colour, alpha and blend.
 void DrawText(const Ref<String>& text, float x, float y);
 
+// The picture DrawText draws for the code unit `code` in `font` (the Null
+// object: the default font), made on first use and kept with the font; the
+// Null object when there is nothing to draw.
+Ref<TImage> GlyphPicture(const Ref<TImageFont>& font, int code);
+
 }  // namespace platform
