@@ -44,4 +44,8 @@ void CentreImageHandle(const Ref<TImage>& image);
 int ImageWidth(const Ref<TImage>& image);
 int ImageHeight(const Ref<TImage>& image);
 
+// Frees the picture's drawable form (graphics.cpp); its texture is destroyed
+// only while the display that made it is still open.
+void ReleaseImageTexture(TImage& image);
+
 }  // namespace platform

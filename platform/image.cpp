@@ -1,0 +1,88 @@
+#include "platform/image.h"
+
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+constexpr TypeDescription kTImageType{"TImage", nullptr, 0};
+
+// The automatic flags that -1 stands for.
+constexpr int kAutoImageFlags = MASKEDIMAGE | FILTEREDIMAGE;
+
+bool FullyOpaque(const TPixmap& pixmap) {
+  for (std::size_t i = 3; i < pixmap.pixels.size(); i += 4) {
+    if (pixmap.pixels[i] != 255) return false;
+  }
+  return true;
+}
+
+// Masking turns the mask colour (black) transparent, and only in pictures
+// that carry no transparency of their own. The caller's pixmap is left alone.
+Ref<TPixmap> Masked(const Ref<TPixmap>& pixmap) {
+  if (!FullyOpaque(*pixmap)) return pixmap;
+  Ref<TPixmap> copy = CreatePixmap(pixmap->width, pixmap->height);
+  copy->pixels = pixmap->pixels;
+  std::vector<std::uint8_t>& px = copy->pixels;
+  for (std::size_t i = 0; i + 3 < px.size(); i += 4) {
+    if (px[i] == 0 && px[i + 1] == 0 && px[i + 2] == 0) px[i + 3] = 0;
+  }
+  return copy;
+}
+
+}  // namespace
+
+constinit const ClassRecord TImageClass{
+    &ObjectClass,     FreeObject,      &kTImageType,        sizeof(TImage), TImage::New, TImage::Delete,
+    Object::ToString, Object::Compare, Object::SendMessage, {nullptr, nullptr, nullptr}};
+
+int TImage::New(Object* self) {
+  Object::New(self);
+  ConstructInPlace<TImage>(self);
+  self->clas = &TImageClass;
+  return 0;
+}
+
+int TImage::Delete(Object* self) {
+  ReleaseImageTexture(*static_cast<TImage*>(self));
+  DestroyInPlace<TImage>(self);
+  self->clas = &ObjectClass;
+  return Object::Delete(self);
+}
+
+Ref<TImage> LoadImage(const Ref<TPixmap>& pixmap, int flags) {
+  if (pixmap.IsNull()) return nullptr;
+  if (flags == -1) flags = kAutoImageFlags;
+  Ref<TImage> image = NewObject<TImage>(TImageClass);
+  image->width = pixmap->width;
+  image->height = pixmap->height;
+  image->flags = flags;
+  image->pixmap = (flags & MASKEDIMAGE) ? Masked(pixmap) : pixmap;
+  return image;
+}
+
+Ref<TImage> LoadImage(const Ref<String>& url, int flags) {
+  Ref<TPixmap> pixmap = LoadPixmap(url);
+  if (pixmap.IsNull()) {
+    std::fprintf(stderr, "LoadImage: no picture could be made from %s\n",
+                 url.IsNull() ? "(no URL)" : url->ToUtf8().c_str());
+    return nullptr;
+  }
+  return LoadImage(pixmap, flags);
+}
+
+void SetImageHandle(const Ref<TImage>& image, float x, float y) {
+  image->handle_x = x;
+  image->handle_y = y;
+}
+
+void CentreImageHandle(const Ref<TImage>& image) {
+  image->handle_x = static_cast<float>(image->width) * 0.5f;
+  image->handle_y = static_cast<float>(image->height) * 0.5f;
+}
+
+int ImageWidth(const Ref<TImage>& image) { return image->width; }
+int ImageHeight(const Ref<TImage>& image) { return image->height; }
+
+}  // namespace platform
