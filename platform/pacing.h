@@ -2,7 +2,7 @@
 
 // Software pacing of Flip to a refresh rate: the target advances by 1000 / hz
 // whole milliseconds a flip, plus 1 ms whenever an accumulator raised by
-// 1000 % hz a flip reaches hz (60 Hz: 16 ms, and 1 more every third flip). The
+// 1000 % hz a flip reaches hz (60 Hz: 16, 17, 17 ms, 1000 / 60 on average). The
 // pacer sleeps only when the target lies ahead; when it has passed, it takes
 // the present time as the new target and never catches up.
 
