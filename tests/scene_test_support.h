@@ -1,0 +1,189 @@
+#pragma once
+
+// What the scene tests share: the card started on SDL's window-less display,
+// frames stepped by hand, real key events, seeds that make the random draws
+// come out as a test needs, and the screen read back.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "demo/scene.h"
+#include "platform/platform.h"
+
+namespace scene_test {
+
+using kittycard::MainVariables;
+using platform::Ref;
+
+inline void UseWindowlessDisplay() {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_RENDER_DRIVER", "software", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+inline std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+// The opacity of a layer in its 1st, 100th and 101st (and every later) drawn frame.
+constexpr float kFirstFade = 0.0099999998f;
+constexpr float kHundredthFade = 0.99999934f;
+constexpr float kFullFade = 1.0099994f;
+
+inline std::string Utf8(const Ref<platform::String>& s) { return s->ToUtf8(); }
+
+// A key event as SDL delivers it; letters by their small letter, ' ' for Space.
+inline void PushKey(char key, bool down, Uint16 mod = KMOD_NONE, bool repeat = false) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.timestamp = SDL_GetTicks();
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.repeat = repeat ? 1 : 0;
+  const SDL_Keycode sym =
+      key == ' ' ? SDLK_SPACE : static_cast<SDL_Keycode>(std::tolower(static_cast<unsigned char>(key)));
+  e.key.keysym.sym = sym;
+  e.key.keysym.scancode = key == ' ' ? SDL_SCANCODE_SPACE
+                                     : static_cast<SDL_Scancode>(SDL_SCANCODE_A + (std::tolower(key) - 'a'));
+  e.key.keysym.mod = mod;
+  ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+// Press and release, in the order given.
+inline void HitKeys(std::string_view keys, Uint16 mod = KMOD_NONE) {
+  for (char key : keys) {
+    PushKey(key, true, mod);
+    PushKey(key, false, mod);
+  }
+}
+
+// Seeds the generator with the first seed whose draws satisfy `wanted` (which
+// makes the draws) and gives it; the draws then start over from that seed.
+template <class Wanted>
+std::int32_t SeedSoThat(Wanted wanted) {
+  for (std::int32_t seed = 1; seed < 50'000'000; ++seed) {
+    platform::SeedRandom(seed);
+    if (wanted()) {
+      platform::SeedRandom(seed);
+      return seed;
+    }
+  }
+  ADD_FAILURE() << "no seed found";
+  return 0;
+}
+
+// The random draws of one frame of the full scene: the blink test while no
+// blink runs, the bonus test before the bonus event.
+struct LayerFiveDraws {
+  int blink = 0;  // RandomInt(400, 1)
+  int bonus = 0;  // RandomInt(1000, 1)
+};
+inline LayerFiveDraws DrawBoth() {
+  LayerFiveDraws d;
+  d.blink = platform::RandomInt(400, 1);
+  d.bonus = platform::RandomInt(1000, 1);
+  return d;
+}
+
+struct Rgba {
+  int r, g, b, a;
+};
+
+class Screen {
+ public:
+  explicit Screen(Ref<platform::TPixmap> pixmap) : pixmap_(std::move(pixmap)) {}
+  Rgba At(int x, int y) const {
+    const std::uint8_t* p = pixmap_->PixelPtr(x, y);
+    return {p[0], p[1], p[2], p[3]};
+  }
+  bool Is(int x, int y, int r, int g, int b, int tolerance = 0) const {
+    const Rgba c = At(x, y);
+    return std::abs(c.r - r) <= tolerance && std::abs(c.g - g) <= tolerance && std::abs(c.b - b) <= tolerance;
+  }
+  // Pixels of the rectangle within `tolerance` of the colour.
+  int Count(int x0, int y0, int x1, int y1, int r, int g, int b, int tolerance) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) n += Is(x, y, r, g, b, tolerance) ? 1 : 0;
+    }
+    return n;
+  }
+  const platform::TPixmap& pixmap() const { return *pixmap_; }
+
+  // Writes a PNG through ImageMagick (for looking at a frame by eye).
+  void SaveAs(const std::string& png_path) const {
+    const std::string ppm = png_path + ".ppm";
+    FILE* f = std::fopen(ppm.c_str(), "wb");
+    if (f == nullptr) return;
+    std::fprintf(f, "P6\n%d %d\n255\n", pixmap_->width, pixmap_->height);
+    for (int y = 0; y < pixmap_->height; ++y) {
+      for (int x = 0; x < pixmap_->width; ++x) std::fwrite(pixmap_->PixelPtr(x, y), 1, 3, f);
+    }
+    std::fclose(f);
+    const std::string cmd = "convert '" + ppm + "' '" + png_path + "' && rm -f '" + ppm + "'";
+    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not write %s\n", png_path.c_str());
+  }
+
+ private:
+  Ref<platform::TPixmap> pixmap_;
+};
+
+inline Screen GrabScreen() { return Screen(platform::GrabPixmap(0, 0, 640, 480)); }
+
+// The card after its start-up, on a window-less display.
+class SceneTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { UseWindowlessDisplay(); }
+
+  void SetUp() override {
+    vars_ = std::make_unique<MainVariables>();
+    ASSERT_NO_THROW(kittycard::StartUp(*vars_, 0));
+  }
+
+  void TearDown() override {
+    if (vars_ && !vars_->tmrFrame.IsNull()) kittycard::StopTimers(*vars_);
+    vars_.reset();
+    kittycard::fntCaption = nullptr;
+    platform::SetImageFont(nullptr);
+    platform::CloseGraphics();
+  }
+
+  MainVariables& v() { return *vars_; }
+
+  // One frame as the loop makes it, less the wait. The frame before is
+  // flipped first, so that the back buffer holds the newest frame.
+  void Frame() {
+    if (drawn_) platform::Flip(0);
+    kittycard::FrameStep(*vars_);
+    drawn_ = true;
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) Frame();
+  }
+
+  // The scene state as in the frames after frame 224: every layer in and
+  // fully faded in, nothing random drawn yet. The tiles stay on their grid.
+  void SkipToFullScene() {
+    MainVariables& s = v();
+    s.iLayerCount = 5;
+    s.iFramesToNextLayer = 0;
+    s.iAngle = 224;
+    for (float* f : {&s.fAlphaLayer0, &s.fAlphaLayer1, &s.fAlphaLayer2, &s.fAlphaLayer3, &s.fAlphaLayer4,
+                     &s.fAlphaLayer5}) {
+      *f = kFullFade;
+    }
+  }
+
+ private:
+  std::unique_ptr<MainVariables> vars_;
+  bool drawn_ = false;
+};
+
+}  // namespace scene_test
