@@ -75,6 +75,7 @@ void FreeObject(Object* self) {
 }
 
 Object* NewObject(const ClassRecord* cls) {
+  if (cls == nullptr) ThrowNullObjectError();
   const std::size_t size = std::max(cls->instance_size, sizeof(Object));
   void* memory = ::operator new(size);
   std::memset(memory, 0, size);
