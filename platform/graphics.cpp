@@ -37,6 +37,8 @@ struct DrawState {
 
 DrawState state;
 
+std::uint8_t ClampChannel(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
+
 // What one draw call paints with.
 struct Paint {
   std::uint8_t red, green, blue, alpha;
@@ -44,11 +46,8 @@ struct Paint {
 };
 
 Paint CurrentPaint() {
-  return {static_cast<std::uint8_t>(state.red), static_cast<std::uint8_t>(state.green),
-          static_cast<std::uint8_t>(state.blue), state.alpha8, state.blend};
+  return {ClampChannel(state.red), ClampChannel(state.green), ClampChannel(state.blue), state.alpha8, state.blend};
 }
-
-std::uint8_t ClampChannel(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
 
 // A picture's drawable form on this back end. The masked texture is a copy in
 // which every pixel either shows opaque or not at all, made for one alpha.
@@ -99,6 +98,7 @@ class SdlBackend {
       case SOLIDBLEND:
         texture = Textures(image).plain;
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureAlphaMod(texture, 255);
         break;
       case MASKBLEND:
         texture = MaskedTexture(image, paint.alpha);
@@ -431,9 +431,10 @@ void SetAlpha(float alpha) {
 float GetAlpha() { return state.alpha; }
 
 void SetColor(int red, int green, int blue) {
-  state.red = ClampChannel(red);
-  state.green = ClampChannel(green);
-  state.blue = ClampChannel(blue);
+  // Kept as given; a channel outside 0..255 is clamped when drawn.
+  state.red = red;
+  state.green = green;
+  state.blue = blue;
 }
 void GetColor(int& red, int& green, int& blue) {
   red = state.red;
@@ -441,9 +442,9 @@ void GetColor(int& red, int& green, int& blue) {
   blue = state.blue;
 }
 void SetClsColor(int red, int green, int blue) {
-  state.cls_red = ClampChannel(red);
-  state.cls_green = ClampChannel(green);
-  state.cls_blue = ClampChannel(blue);
+  state.cls_red = red;
+  state.cls_green = green;
+  state.cls_blue = blue;
 }
 
 void SetRotation(float degrees) { state.rotation = degrees; }
