@@ -455,7 +455,6 @@ Canvas DrawCat(const CatStyle& style) {
   Canvas c(64, 54);
   const double line = 1.7;
   const Colour fill = style.fill;
-  Colour shade{fill.r * 0.8, fill.g * 0.8, fill.b * 0.8};
   Colour light{fill.r + (255 - fill.r) * 0.45, fill.g + (255 - fill.g) * 0.45, fill.b + (255 - fill.b) * 0.45};
   Colour pink{240, 140, 160};
 
@@ -463,10 +462,12 @@ Canvas DrawCat(const CatStyle& style) {
     Paint(c, *part, kBlack);
     Paint(c, Offset(*part, -line), fill);
   }
-  // Tail stripes and the pale chest.
-  Paint(c, Intersect(Offset(Polyline({{2, 30}, {8, 32}}), 0.9), Offset(cat.tail, -line)), shade, Mode::Atop);
-  Paint(c, Intersect(Offset(Polyline({{2, 22}, {8, 25}}), 0.9), Offset(cat.tail, -line)), shade, Mode::Atop);
+  // The pale chest.
   Paint(c, Intersect(Ellipse({47, 37}, 5, 10, -10), Offset(cat.body, -line)), light, Mode::Atop);
+  // A glint of light on the head and the back.
+  Colour glint = style.hard ? Colour{255, 236, 150} : light;
+  Paint(c, Offset(Polyline(Arc({45, 17.5}, 8.3, 200, 245, 8)), 0.8), glint, Mode::Atop);
+  Paint(c, Offset(Polyline(Arc({27.5, 41.2}, 9.5, 215, 262, 8)), 0.8), glint, Mode::Atop);
   // Front leg and the line of the haunch.
   Paint(c, Offset(Polyline(CubicPath({38.5, 36}, {41, 42}, {40.5, 48}, {40.5, 53})), 0.75), kBlack, Mode::Atop);
   Paint(c, Offset(Polyline(CubicPath({14, 44}, {15, 33}, {28, 28}, {33, 38})), 0.7), kBlack, Mode::Atop);
