@@ -56,6 +56,9 @@ check_program() {
 
   sleep 2.2
   import -window root "$shot" || fail "no screenshot of $name"
+  # The display may have been made anew while opening (full screen): look again.
+  wid=$(xdotool search --onlyvisible --pid "$card_pid" 2>/dev/null | tail -n 1)
+  [ -n "$wid" ] || fail "$name shows no window"
 
   # Where the scene lies on the 800 x 600 screen.
   local geom
