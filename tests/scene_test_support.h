@@ -40,20 +40,30 @@ constexpr float kFullFade = 1.0099994f;
 
 inline std::string Utf8(const Ref<platform::String>& s) { return s->ToUtf8(); }
 
-// A key event as SDL delivers it; letters by their small letter, ' ' for Space.
-inline void PushKey(char key, bool down, Uint16 mod = KMOD_NONE, bool repeat = false) {
+// A key event as SDL delivers it.
+inline void PushKeyCode(SDL_Keycode sym, SDL_Scancode scancode, bool down, Uint16 mod = KMOD_NONE,
+                        bool repeat = false) {
   SDL_Event e{};
   e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
   e.key.timestamp = SDL_GetTicks();
   e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
   e.key.repeat = repeat ? 1 : 0;
-  const SDL_Keycode sym =
-      key == ' ' ? SDLK_SPACE : static_cast<SDL_Keycode>(std::tolower(static_cast<unsigned char>(key)));
   e.key.keysym.sym = sym;
-  e.key.keysym.scancode = key == ' ' ? SDL_SCANCODE_SPACE
-                                     : static_cast<SDL_Scancode>(SDL_SCANCODE_A + (std::tolower(key) - 'a'));
+  e.key.keysym.scancode = scancode;
   e.key.keysym.mod = mod;
   ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+
+// A letter key (by its letter, either case) or Space (' ').
+inline void PushKey(char key, bool down, Uint16 mod = KMOD_NONE, bool repeat = false) {
+  if (key == ' ') {
+    PushKeyCode(SDLK_SPACE, SDL_SCANCODE_SPACE, down, mod, repeat);
+    return;
+  }
+  const int letter = std::tolower(static_cast<unsigned char>(key));
+  ASSERT_TRUE(letter >= 'a' && letter <= 'z') << key;
+  PushKeyCode(static_cast<SDL_Keycode>(letter), static_cast<SDL_Scancode>(SDL_SCANCODE_A + (letter - 'a')), down, mod,
+              repeat);
 }
 
 // Press and release, in the order given.
