@@ -67,6 +67,7 @@ TEST_F(StyledTextTest, AlignOneCentresByIntegerHalvesOtherValuesKeepX) {
       {wide, false, 7, 1, -80},
       {u"Tout c'ki faut \u00e0 un minou...", true, 0, 1, -1000},
       {u"...et des bisous !", true, 0, 1, -1000},
+      {u"Minou", true, 0, 1, -1000},  // an odd width: each half loses its remainder
       {u"abc", false, 17, 0, 17},
       {u"abc", false, 17, 2, 17},
       {u"abc", false, 17, 3, 17},
@@ -80,7 +81,9 @@ TEST_F(StyledTextTest, AlignOneCentresByIntegerHalvesOtherValuesKeepX) {
     int x = c.expected_x;
     if (x == -1000) {
       platform::SetImageFont(kittycard::fntCaption);
-      x = 320 - platform::TextWidth(text) / 2;
+      const int width = platform::TextWidth(text);
+      if (c.text == u"Minou") ASSERT_EQ(width % 2, 1) << "pick a text of odd width";
+      x = 320 - width / 2;
     }
     const auto styled =
         Render([&] { DrawStyledText(text, font_name, 255, 255, 255, 0, 0, 0, 0, c.x, 40, c.align); });
