@@ -82,7 +82,9 @@ TEST_F(StyledTextTest, AlignOneCentresByIntegerHalvesOtherValuesKeepX) {
     if (x == -1000) {
       platform::SetImageFont(kittycard::fntCaption);
       const int width = platform::TextWidth(text);
-      if (c.text == u"Minou") ASSERT_EQ(width % 2, 1) << "pick a text of odd width";
+      if (c.text == u"Minou") {
+        ASSERT_EQ(width % 2, 1) << "pick a text of odd width";
+      }
       x = 320 - width / 2;
     }
     const auto styled =
