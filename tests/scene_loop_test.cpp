@@ -35,6 +35,40 @@ Ref<TZidur> Tile(const Ref<platform::TList>& list, int index) {
   return platform::DowncastObject<TZidur>(e->NextObject(), TZidurClass.base);
 }
 
+TEST_F(LoopTest, StartUpLeavesTheSceneReadyForItsFirstFrame) {
+  EXPECT_EQ(platform::GetBlend(), platform::ALPHABLEND);
+  EXPECT_EQ(v().iSavedRed * 65536 + v().iSavedGreen * 256 + v().iSavedBlue, 0xFFFFFF);
+  EXPECT_FALSE(kittycard::fntCaption.IsNull());
+  struct Picture {
+    const Ref<platform::TImage>* image;
+    int width, height;
+    bool centred;
+  };
+  const Picture pictures[] = {
+      {&v().imgBackground, 640, 480, false}, {&v().imgFrame, 640, 480, false}, {&v().imgStar, 640, 480, false},
+      {&v().imgTileRight, 64, 54, true},     {&v().imgTileLeft, 64, 54, true}, {&v().imgTileDown, 64, 54, true},
+      {&v().imgTileUp, 64, 54, true},        {&v().imgBonusCat, 64, 54, true}, {&v().imgFlick1, 11, 11, false},
+      {&v().imgFlick2, 11, 11, false},       {&v().imgFlick3, 11, 11, false},  {&v().imgFlick4, 11, 11, false},
+      {&v().imgBubble, 640, 480, false},
+  };
+  for (const Picture& p : pictures) {
+    const platform::TImage& image = **p.image;
+    EXPECT_EQ(image.width, p.width);
+    EXPECT_EQ(image.height, p.height);
+    EXPECT_EQ(image.handle_x, p.centred ? 32.0f : 0.0f);
+    EXPECT_EQ(image.handle_y, p.centred ? 27.0f : 0.0f);
+  }
+  // Each tile picture is its own.
+  EXPECT_NE(v().imgTileRight.object(), v().imgTileLeft.object());
+  EXPECT_NE(v().imgTileDown.object(), v().imgTileUp.object());
+  for (const auto* list : {&v().lstTilesRight, &v().lstTilesLeft, &v().lstTilesDown, &v().lstTilesUp}) {
+    EXPECT_EQ((*list)->Count(), 110);
+  }
+  EXPECT_EQ(v().lstFlicks->Count(), 6);
+  EXPECT_EQ(scene_test::Utf8(v().sTypedKeys), "");
+  EXPECT_EQ(v().iSlideX, -65);
+}
+
 TEST_F(LoopTest, LayersComeInTwentyFiveFramesApartAndFadeInSinglePrecision) {
   struct Row {
     int frame;
