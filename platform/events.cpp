@@ -57,6 +57,9 @@ void StartEventsModule() {
   if (started) return;
   // Video is started by the display; events and timers work without it.
   // SDL's timers and delays already have 1 ms resolution here.
+  // Ctrl+C and SIGTERM end the process as usual; SDL would turn them into quit
+  // requests, which the card ignores.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
     throw RuntimeError(std::string("Cannot start the system events: ") + SDL_GetError());
   }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/font.h"
@@ -241,7 +242,10 @@ struct Display {
   std::optional<FlipPacer> pacer;
 };
 
-std::unique_ptr<Display> display;
+// Closed only by CloseGraphics (an exit handler), never by a static
+// destructor: when the X server goes away, Xlib calls exit() from inside a
+// request, and tearing the window down then would spin on the dead connection.
+Display* display = nullptr;
 
 Display& Require(const char* operation) {
   if (!display) Fail(std::string(operation) + ": no display is open (OpenGraphics first)");
@@ -355,7 +359,7 @@ Ref<TGraphics> OpenGraphics(int width, int height, int depth, int hertz, int fla
     return fail(window);
   }
 
-  display = std::make_unique<Display>();
+  display = new Display();
   Display& d = *display;
   d.backend = std::make_unique<SdlBackend>(window, renderer);
   d.width = width;
@@ -394,7 +398,7 @@ Ref<TGraphics> OpenGraphics(int width, int height, int depth, int hertz, int fla
 void CloseGraphics() {
   if (!display) return;
   StopKeyboard();
-  display.reset();
+  delete std::exchange(display, nullptr);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
