@@ -17,7 +17,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct PngSpec {
+struct PngShape {
   int width, height, color_type, bit_depth;
   Bytes samples;                 // rows of packed samples as the PNG stores them
   std::vector<png_color> palette = {};
@@ -31,7 +31,7 @@ void WriteToVector(png_structp png, png_bytep data, png_size_t n) {
 }
 void Flush(png_structp) {}
 
-Bytes EncodePng(const PngSpec& s) {
+Bytes EncodePng(const PngShape& s) {
   Bytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -92,7 +92,7 @@ class ImageTest : public ::testing::Test {
 TEST_F(ImageTest, DecodesEveryPngKindToRgbaAsStored) {
   const struct {
     const char* name;
-    PngSpec spec;
+    PngShape shape;
     std::vector<int> rgba;  // the two pixels of a 2 x 1 picture
   } cases[] = {
       {"rgba8", {2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {255, 204, 0, 255, 10, 20, 30, 40}},
@@ -113,7 +113,7 @@ TEST_F(ImageTest, DecodesEveryPngKindToRgbaAsStored) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Ref<TImage> image = LoadImage(Register(std::string("./decode/") + c.name + ".png", EncodePng(c.spec)), 0);
+    Ref<TImage> image = LoadImage(Register(std::string("./decode/") + c.name + ".png", EncodePng(c.shape)), 0);
     ASSERT_FALSE(image.IsNull());
     EXPECT_EQ(ImageWidth(image), 2);
     EXPECT_EQ(ImageHeight(image), 1);
@@ -122,8 +122,8 @@ TEST_F(ImageTest, DecodesEveryPngKindToRgbaAsStored) {
 }
 
 TEST_F(ImageTest, BrokenDataGivesNullAndSaysWhy) {
-  PngSpec spec{16, 16, PNG_COLOR_TYPE_RGB_ALPHA, 8, Bytes(16 * 16 * 4, 7)};
-  const Bytes good = EncodePng(spec);
+  PngShape shape{16, 16, PNG_COLOR_TYPE_RGB_ALPHA, 8, Bytes(16 * 16 * 4, 7)};
+  const Bytes good = EncodePng(shape);
   Bytes truncated(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
   Bytes bad_crc = good;
   bad_crc[30] ^= 0x55;  // inside the header chunk
