@@ -172,4 +172,30 @@ void DestroyInPlace(Object* self) {
   static_cast<T*>(self)->~T();
 }
 
+// The New and Delete bodies of a class derived directly from Object. New makes
+// the instance a plain Object, constructs T's members and gives it class `cls`.
+// Delete destroys the members and hands the instance back to Object.Delete; a
+// class that owns something outside its members releases it first.
+template <class T>
+int NewInstance(Object* self, const ClassRecord& cls) {
+  Object::New(self);
+  ConstructInPlace<T>(self);
+  self->clas = &cls;
+  return 0;
+}
+template <class T>
+int DeleteInstance(Object* self) {
+  DestroyInPlace<T>(self);
+  self->clas = &ObjectClass;
+  return Object::Delete(self);
+}
+
+// The record of a class derived directly from Object that keeps Object's
+// other operations.
+constexpr ClassRecord ObjectSubclassRecord(const TypeDescription* type, std::size_t instance_size,
+                                           int (*New)(Object*), int (*Delete)(Object*)) {
+  return {&ObjectClass, FreeObject, type, instance_size, New, Delete,
+          Object::ToString, Object::Compare, Object::SendMessage, {nullptr, nullptr, nullptr}};
+}
+
 }  // namespace platform
