@@ -42,9 +42,8 @@ bool SameLetters(std::u16string_view a, std::u16string_view b) {
 
 }  // namespace
 
-constinit const ClassRecord TStreamClass{
-    &ObjectClass,     FreeObject,      &kTStreamType,       sizeof(TStream), TStream::New, TStream::Delete,
-    Object::ToString, Object::Compare, Object::SendMessage, {nullptr, nullptr, nullptr}};
+constinit const ClassRecord TStreamClass =
+    ObjectSubclassRecord(&kTStreamType, sizeof(TStream), TStream::New, TStream::Delete);
 
 int RegisterEmbeddedFile(const Ref<String>& name, const void* data, int size) {
   // Nothing to open under a missing name, nor behind a negative size or no bytes.
@@ -59,18 +58,9 @@ int RegisterEmbeddedFile(const Ref<String>& name, const void* data, int size) {
   return 1;
 }
 
-int TStream::New(Object* self) {
-  Object::New(self);
-  ConstructInPlace<TStream>(self);
-  self->clas = &TStreamClass;
-  return 0;
-}
+int TStream::New(Object* self) { return NewInstance<TStream>(self, TStreamClass); }
 
-int TStream::Delete(Object* self) {
-  DestroyInPlace<TStream>(self);
-  self->clas = &ObjectClass;
-  return Object::Delete(self);
-}
+int TStream::Delete(Object* self) { return DeleteInstance<TStream>(self); }
 
 int TStream::Read(void* buffer, int count) {
   if (count <= 0 || Eof()) return 0;

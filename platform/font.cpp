@@ -190,22 +190,16 @@ TImageFont& CurrentFont() {
 
 }  // namespace
 
-constinit const ClassRecord TImageFontClass{
-    &ObjectClass,     FreeObject,      &kTImageFontType,    sizeof(TImageFont), TImageFont::New, TImageFont::Delete,
-    Object::ToString, Object::Compare, Object::SendMessage, {nullptr, nullptr, nullptr}};
+constinit const ClassRecord TImageFontClass =
+    ObjectSubclassRecord(&kTImageFontType, sizeof(TImageFont), TImageFont::New, TImageFont::Delete);
 
-int TImageFont::New(Object* self) {
-  Object::New(self);
-  self->clas = &TImageFontClass;
-  return 0;
-}
+int TImageFont::New(Object* self) { return NewInstance<TImageFont>(self, TImageFontClass); }
 
 int TImageFont::Delete(Object* self) {
   auto* font = static_cast<TImageFont*>(self);
   delete static_cast<FontData*>(font->impl);
   font->impl = nullptr;
-  self->clas = &ObjectClass;
-  return Object::Delete(self);
+  return DeleteInstance<TImageFont>(self);
 }
 
 Ref<TImageFont> LoadImageFont(const Ref<String>& url, int size, int style) {

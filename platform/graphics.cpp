@@ -286,20 +286,12 @@ void ResetDrawState() { state = DrawState{}; }
 
 }  // namespace
 
-constinit const ClassRecord TGraphicsClass{
-    &ObjectClass,     FreeObject,      &kTGraphicsType,     sizeof(TGraphics), TGraphics::New, TGraphics::Delete,
-    Object::ToString, Object::Compare, Object::SendMessage, {nullptr, nullptr, nullptr}};
+constinit const ClassRecord TGraphicsClass =
+    ObjectSubclassRecord(&kTGraphicsType, sizeof(TGraphics), TGraphics::New, TGraphics::Delete);
 
-int TGraphics::New(Object* self) {
-  Object::New(self);
-  self->clas = &TGraphicsClass;
-  return 0;
-}
+int TGraphics::New(Object* self) { return NewInstance<TGraphics>(self, TGraphicsClass); }
 
-int TGraphics::Delete(Object* self) {
-  self->clas = &ObjectClass;
-  return Object::Delete(self);
-}
+int TGraphics::Delete(Object* self) { return DeleteInstance<TGraphics>(self); }
 
 Ref<TGraphics> OpenGraphics(int width, int height, int depth, int hertz, int flags) {
   if (width <= 0 || height <= 0) {

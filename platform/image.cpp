@@ -33,22 +33,14 @@ Ref<TPixmap> Masked(const Ref<TPixmap>& pixmap) {
 
 }  // namespace
 
-constinit const ClassRecord TImageClass{
-    &ObjectClass,     FreeObject,      &kTImageType,        sizeof(TImage), TImage::New, TImage::Delete,
-    Object::ToString, Object::Compare, Object::SendMessage, {nullptr, nullptr, nullptr}};
+constinit const ClassRecord TImageClass =
+    ObjectSubclassRecord(&kTImageType, sizeof(TImage), TImage::New, TImage::Delete);
 
-int TImage::New(Object* self) {
-  Object::New(self);
-  ConstructInPlace<TImage>(self);
-  self->clas = &TImageClass;
-  return 0;
-}
+int TImage::New(Object* self) { return NewInstance<TImage>(self, TImageClass); }
 
 int TImage::Delete(Object* self) {
   ReleaseImageTexture(*static_cast<TImage*>(self));
-  DestroyInPlace<TImage>(self);
-  self->clas = &ObjectClass;
-  return Object::Delete(self);
+  return DeleteInstance<TImage>(self);
 }
 
 Ref<TImage> LoadImage(const Ref<TPixmap>& pixmap, int flags) {

@@ -10,17 +10,10 @@ constexpr TypeDescription kTListEnumType{"TListEnum", nullptr, 0};
 
 }  // namespace
 
-constinit const ClassRecord TLinkClass{
-    &ObjectClass,     FreeObject,      &kTLinkType,         sizeof(TLink), TLink::New, TLink::Delete,
-    Object::ToString, Object::Compare, Object::SendMessage, {nullptr, nullptr, nullptr}};
-
-constinit const ClassRecord TListEnumClass{
-    &ObjectClass,     FreeObject,      &kTListEnumType,     sizeof(TListEnum), TListEnum::New, TListEnum::Delete,
-    Object::ToString, Object::Compare, Object::SendMessage, {nullptr, nullptr, nullptr}};
-
-constinit const ClassRecord TListClass{
-    &ObjectClass,     FreeObject,      &kTListType,         sizeof(TList), TList::New, TList::Delete,
-    Object::ToString, Object::Compare, Object::SendMessage, {nullptr, nullptr, nullptr}};
+constinit const ClassRecord TLinkClass = ObjectSubclassRecord(&kTLinkType, sizeof(TLink), TLink::New, TLink::Delete);
+constinit const ClassRecord TListEnumClass =
+    ObjectSubclassRecord(&kTListEnumType, sizeof(TListEnum), TListEnum::New, TListEnum::Delete);
+constinit const ClassRecord TListClass = ObjectSubclassRecord(&kTListType, sizeof(TList), TList::New, TList::Delete);
 
 // Drops a chain of links one at a time. Letting each link release the next
 // from its own Delete would recurse once per link and could overflow the
@@ -35,34 +28,18 @@ void TLink::ReleaseChain(Ref<TLink>& head) {
   }
 }
 
-int TLink::New(Object* self) {
-  Object::New(self);
-  ConstructInPlace<TLink>(self);
-  self->clas = &TLinkClass;
-  return 0;
-}
+int TLink::New(Object* self) { return NewInstance<TLink>(self, TLinkClass); }
 
 int TLink::Delete(Object* self) {
   auto* link = static_cast<TLink*>(self);
   if (!link->next_.IsNull()) link->next_->prev_ = nullptr;
   ReleaseChain(link->next_);
-  DestroyInPlace<TLink>(self);
-  self->clas = &ObjectClass;
-  return Object::Delete(self);
+  return DeleteInstance<TLink>(self);
 }
 
-int TListEnum::New(Object* self) {
-  Object::New(self);
-  ConstructInPlace<TListEnum>(self);
-  self->clas = &TListEnumClass;
-  return 0;
-}
+int TListEnum::New(Object* self) { return NewInstance<TListEnum>(self, TListEnumClass); }
 
-int TListEnum::Delete(Object* self) {
-  DestroyInPlace<TListEnum>(self);
-  self->clas = &ObjectClass;
-  return Object::Delete(self);
-}
+int TListEnum::Delete(Object* self) { return DeleteInstance<TListEnum>(self); }
 
 int TListEnum::HasNext() const { return link_.IsNull() ? 0 : 1; }
 
@@ -73,20 +50,13 @@ Ref<Object> TListEnum::NextObject() {
   return value;
 }
 
-int TList::New(Object* self) {
-  Object::New(self);
-  ConstructInPlace<TList>(self);
-  self->clas = &TListClass;
-  return 0;
-}
+int TList::New(Object* self) { return NewInstance<TList>(self, TListClass); }
 
 int TList::Delete(Object* self) {
   auto* list = static_cast<TList*>(self);
   list->last_ = nullptr;
   TLink::ReleaseChain(list->first_);
-  DestroyInPlace<TList>(self);
-  self->clas = &ObjectClass;
-  return Object::Delete(self);
+  return DeleteInstance<TList>(self);
 }
 
 Ref<TLink> TList::AddLast(const Ref<Object>& value) {

@@ -95,22 +95,12 @@ struct Decoder {
 
 }  // namespace
 
-constinit const ClassRecord TPixmapClass{
-    &ObjectClass,     FreeObject,      &kTPixmapType,       sizeof(TPixmap), TPixmap::New, TPixmap::Delete,
-    Object::ToString, Object::Compare, Object::SendMessage, {nullptr, nullptr, nullptr}};
+constinit const ClassRecord TPixmapClass =
+    ObjectSubclassRecord(&kTPixmapType, sizeof(TPixmap), TPixmap::New, TPixmap::Delete);
 
-int TPixmap::New(Object* self) {
-  Object::New(self);
-  ConstructInPlace<TPixmap>(self);
-  self->clas = &TPixmapClass;
-  return 0;
-}
+int TPixmap::New(Object* self) { return NewInstance<TPixmap>(self, TPixmapClass); }
 
-int TPixmap::Delete(Object* self) {
-  DestroyInPlace<TPixmap>(self);
-  self->clas = &ObjectClass;
-  return Object::Delete(self);
-}
+int TPixmap::Delete(Object* self) { return DeleteInstance<TPixmap>(self); }
 
 Ref<TPixmap> CreatePixmap(int width, int height) {
   if (width < 0 || height < 0) return nullptr;

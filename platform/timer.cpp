@@ -71,21 +71,14 @@ std::int32_t Minus(std::int32_t a, std::int32_t b) {
 
 }  // namespace
 
-constinit const ClassRecord TTimerClass{
-    &ObjectClass,    FreeObject,       &kTTimerType,    sizeof(TTimer),       TTimer::New,
-    TTimer::Delete,  Object::ToString, Object::Compare, Object::SendMessage, {nullptr, nullptr, nullptr}};
+constinit const ClassRecord TTimerClass =
+    ObjectSubclassRecord(&kTTimerType, sizeof(TTimer), TTimer::New, TTimer::Delete);
 
-int TTimer::New(Object* self) {
-  Object::New(self);
-  ConstructInPlace<TTimer>(self);
-  return 0;
-}
+int TTimer::New(Object* self) { return NewInstance<TTimer>(self, TTimerClass); }
 
 int TTimer::Delete(Object* self) {
   Stop(*static_cast<TTimer*>(self));
-  DestroyInPlace<TTimer>(self);
-  self->clas = &ObjectClass;
-  return Object::Delete(self);
+  return DeleteInstance<TTimer>(self);
 }
 
 void detail::CountTimerTick(int timer_id) {
