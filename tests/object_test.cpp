@@ -29,24 +29,15 @@ constexpr TypeDescription kAnimalType{"TAnimalForTest", nullptr, 0};
 constexpr TypeDescription kCatType{"TCatForTest", nullptr, 0};
 constexpr TypeDescription kRockType{"TRockForTest", nullptr, 0};
 
-const ClassRecord AnimalClass{&ObjectClass, FreeObject, &kAnimalType, sizeof(TAnimal), TAnimal::New,
-                              TAnimal::Delete, Object::ToString, Object::Compare, Object::SendMessage, {}};
+const ClassRecord AnimalClass = ObjectSubclassRecord(&kAnimalType, sizeof(TAnimal), TAnimal::New, TAnimal::Delete);
 const ClassRecord CatClass{&AnimalClass, FreeObject, &kCatType, sizeof(TCat), TCat::New,
                            TCat::Delete, Object::ToString, Object::Compare, Object::SendMessage, {}};
-const ClassRecord RockClass{&ObjectClass, FreeObject, &kRockType, sizeof(TRock), TRock::New,
-                            TRock::Delete, Object::ToString, Object::Compare, Object::SendMessage, {}};
+const ClassRecord RockClass = ObjectSubclassRecord(&kRockType, sizeof(TRock), TRock::New, TRock::Delete);
 
-int TAnimal::New(Object* self) {
-  Object::New(self);
-  ConstructInPlace<TAnimal>(self);
-  self->clas = &AnimalClass;
-  return 0;
-}
+int TAnimal::New(Object* self) { return NewInstance<TAnimal>(self, AnimalClass); }
 int TAnimal::Delete(Object* self) {
   ++deletes;
-  DestroyInPlace<TAnimal>(self);
-  self->clas = &ObjectClass;
-  return Object::Delete(self);
+  return DeleteInstance<TAnimal>(self);
 }
 int TCat::New(Object* self) {
   TAnimal::New(self);
@@ -59,15 +50,8 @@ int TCat::Delete(Object* self) {
   self->clas = &AnimalClass;
   return TAnimal::Delete(self);
 }
-int TRock::New(Object* self) {
-  Object::New(self);
-  self->clas = &RockClass;
-  return 0;
-}
-int TRock::Delete(Object* self) {
-  self->clas = &ObjectClass;
-  return Object::Delete(self);
-}
+int TRock::New(Object* self) { return NewInstance<TRock>(self, RockClass); }
+int TRock::Delete(Object* self) { return DeleteInstance<TRock>(self); }
 
 class ObjectTest : public ::testing::Test {
  protected:
@@ -138,19 +122,13 @@ struct TLoud : Object {
   static int Delete(Object* self) {
     ++deletes;
     { Ref<Object> self_ref(self); }
-    self->clas = &ObjectClass;
-    return Object::Delete(self);
+    return DeleteInstance<TLoud>(self);
   }
 };
 constexpr TypeDescription kLoudType{"TLoudForTest", nullptr, 0};
 int LoudNew(Object* self);
-const ClassRecord LoudClass{&ObjectClass, FreeObject, &kLoudType, sizeof(TLoud), LoudNew,
-                            TLoud::Delete, Object::ToString, Object::Compare, Object::SendMessage, {}};
-int LoudNew(Object* self) {
-  Object::New(self);
-  self->clas = &LoudClass;
-  return 0;
-}
+const ClassRecord LoudClass = ObjectSubclassRecord(&kLoudType, sizeof(TLoud), LoudNew, TLoud::Delete);
+int LoudNew(Object* self) { return NewInstance<TLoud>(self, LoudClass); }
 
 TEST_F(ObjectTest, AReferenceTakenDuringDeleteDoesNotFreeTwice) {
   { Ref<Object> loud = NewObject<Object>(LoudClass); }
