@@ -89,56 +89,20 @@ constexpr TypeDescription kTFlickType{"TFlick", kTFlickMembers, std::size(kTFlic
 }  // namespace
 
 constinit const TZidurClassRecord TZidurClass{
-    {&platform::ObjectClass, platform::FreeObject, &kTZidurType, sizeof(TZidur), TZidur::New, TZidur::Delete,
-     Object::ToString, Object::Compare, Object::SendMessage, {nullptr, nullptr, nullptr}},
-    CreateZidur};
+    platform::ObjectSubclassRecord(&kTZidurType, sizeof(TZidur), TZidur::New, TZidur::Delete), CreateZidur};
 
 constinit const TFlickClassRecord TFlickClass{
-    {&platform::ObjectClass, platform::FreeObject, &kTFlickType, sizeof(TFlick), TFlick::New, TFlick::Delete,
-     Object::ToString, Object::Compare, Object::SendMessage, {nullptr, nullptr, nullptr}},
-    CreateFlick};
+    platform::ObjectSubclassRecord(&kTFlickType, sizeof(TFlick), TFlick::New, TFlick::Delete), CreateFlick};
 
-int TZidur::New(Object* self) {
-  Object::New(self);
-  self->clas = &TZidurClass.base;
-  auto* zidur = static_cast<TZidur*>(self);
-  zidur->iPosX = 0;
-  zidur->iPosY = 0;
-  zidur->iColorR = 0;
-  zidur->iColorG = 0;
-  zidur->iColorB = 0;
-  zidur->iRotation = 0;
-  zidur->iSpeed = 0;
-  zidur->fAlpha = 0.0f;
-  zidur->fScaleX = 0.0f;
-  zidur->fScaleY = 0.0f;
-  return 0;
-}
+// Every field of both records starts at zero, so New, in constructing the
+// members, zeroes them all.
+int TZidur::New(Object* self) { return platform::NewInstance<TZidur>(self, TZidurClass.base); }
 
-int TZidur::Delete(Object* self) {
-  self->clas = &platform::ObjectClass;
-  Object::Delete(self);
-  return 0;
-}
+int TZidur::Delete(Object* self) { return platform::DeleteInstance<TZidur>(self); }
 
-int TFlick::New(Object* self) {
-  Object::New(self);
-  self->clas = &TFlickClass.base;
-  auto* flick = static_cast<TFlick*>(self);
-  flick->iPosX = 0;
-  flick->iPosY = 0;
-  flick->iRotation = 0;
-  flick->iCurrentAnimationStep = 0;
-  flick->iFramesToGoForNextCurrentAnimationStep = 0;
-  flick->fAlpha = 0.0f;
-  return 0;
-}
+int TFlick::New(Object* self) { return platform::NewInstance<TFlick>(self, TFlickClass.base); }
 
-int TFlick::Delete(Object* self) {
-  self->clas = &platform::ObjectClass;
-  Object::Delete(self);
-  return 0;
-}
+int TFlick::Delete(Object* self) { return platform::DeleteInstance<TFlick>(self); }
 
 void RegisterRecordTypes() {
   platform::RegisterType(&TFlickClass.base);
