@@ -1,7 +1,5 @@
 #include "demo/scene.h"
 
-#include <array>
-#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -63,11 +61,20 @@ const StaticString kCaption3(u"...et des bisous !");
 constexpr std::u16string_view kCodeText = u"HAPPYKITTEN";
 const StaticString kCode(kCodeText);
 
-// The code's distinct letters in the order of their first occurrence: the
-// order in which the letter keys are polled.
-constexpr std::u16string_view kPolledLetters = u"HAPYKITEN";
+// The letter keys polled for the code, in polling order: the code's distinct
+// letters in the order of their first occurrence.
+struct PolledLetter {
+  int iKey;  // the letter key's code: its upper-case ASCII code
+  StaticString sLetter;
+};
+const PolledLetter kPollingList[] = {
+    {'H', StaticString(u"H")}, {'A', StaticString(u"A")}, {'P', StaticString(u"P")},
+    {'Y', StaticString(u"Y")}, {'K', StaticString(u"K")}, {'I', StaticString(u"I")},
+    {'T', StaticString(u"T")}, {'E', StaticString(u"E")}, {'N', StaticString(u"N")},
+};
 
-constexpr bool IsPollingOrderOf(std::u16string_view letters, std::u16string_view code) {
+// Whether `letters` are the distinct letters of `code` in the order of their first occurrence.
+bool IsPollingOrderOf(std::u16string_view letters, std::u16string_view code) {
   std::u16string_view::size_type next = 0;
   for (char16_t c : code) {
     if (letters.substr(0, next).find(c) != std::u16string_view::npos) continue;
@@ -76,33 +83,18 @@ constexpr bool IsPollingOrderOf(std::u16string_view letters, std::u16string_view
   }
   return next == letters.size();
 }
-static_assert(IsPollingOrderOf(kPolledLetters, kCodeText));
 
-struct PolledLetter {
-  int iKey;  // the letter key's code: its upper-case ASCII code
-  const StaticString& sLetter;
-};
-
-const StaticString kLetters[] = {
-    StaticString(kPolledLetters.substr(0, 1)), StaticString(kPolledLetters.substr(1, 1)),
-    StaticString(kPolledLetters.substr(2, 1)), StaticString(kPolledLetters.substr(3, 1)),
-    StaticString(kPolledLetters.substr(4, 1)), StaticString(kPolledLetters.substr(5, 1)),
-    StaticString(kPolledLetters.substr(6, 1)), StaticString(kPolledLetters.substr(7, 1)),
-    StaticString(kPolledLetters.substr(8, 1)),
-};
-static_assert(std::size(kLetters) == kPolledLetters.size());
-
-const std::array<PolledLetter, 9> kPollingList = {{
-    {kPolledLetters[0], kLetters[0]},
-    {kPolledLetters[1], kLetters[1]},
-    {kPolledLetters[2], kLetters[2]},
-    {kPolledLetters[3], kLetters[3]},
-    {kPolledLetters[4], kLetters[4]},
-    {kPolledLetters[5], kLetters[5]},
-    {kPolledLetters[6], kLetters[6]},
-    {kPolledLetters[7], kLetters[7]},
-    {kPolledLetters[8], kLetters[8]},
-}};
+// The list cannot be checked while compiling (its strings are made at run
+// time), so start-up checks it: one letter per key, in the code's order.
+bool PollingListFitsCode() {
+  std::u16string letters;
+  for (const PolledLetter& letter : kPollingList) {
+    const std::u16string_view text = letter.sLetter.get()->View();
+    if (text.size() != 1 || text[0] != letter.iKey) return false;
+    letters += text;
+  }
+  return IsPollingOrderOf(letters, kCodeText);
+}
 
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
@@ -409,6 +401,7 @@ void TileLayerPass(const Ref<TList>& lstTiles, const Ref<TImage>& imgTile, std::
 }
 
 void StartUp(MainVariables& v, int iDepth) {
+  if (!PollingListFitsCode()) throw RuntimeError("the hidden code's polling list does not match the code");
   RegisterEmbeddedFiles();
   platform::InitPlatform();
   RegisterRecordTypes();
