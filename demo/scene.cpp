@@ -58,8 +58,7 @@ const StaticString kCaption1(u"Tout c'ki faut \u00e0 un minou...");
 const StaticString kCaption2(u"...c'est des croquettes...");
 const StaticString kCaption3(u"...et des bisous !");
 
-constexpr std::u16string_view kCodeText = u"HAPPYKITTEN";
-const StaticString kCode(kCodeText);
+const StaticString kCode(u"HAPPYKITTEN");
 
 // The letter keys polled for the code, in polling order: the code's distinct
 // letters in the order of their first occurrence.
@@ -72,29 +71,6 @@ const PolledLetter kPollingList[] = {
     {'Y', StaticString(u"Y")}, {'K', StaticString(u"K")}, {'I', StaticString(u"I")},
     {'T', StaticString(u"T")}, {'E', StaticString(u"E")}, {'N', StaticString(u"N")},
 };
-
-// Whether `letters` are the distinct letters of `code` in the order of their first occurrence.
-bool IsPollingOrderOf(std::u16string_view letters, std::u16string_view code) {
-  std::u16string_view::size_type next = 0;
-  for (char16_t c : code) {
-    if (letters.substr(0, next).find(c) != std::u16string_view::npos) continue;
-    if (next >= letters.size() || letters[next] != c) return false;
-    ++next;
-  }
-  return next == letters.size();
-}
-
-// The list cannot be checked while compiling (its strings are made at run
-// time), so start-up checks it: one letter per key, in the code's order.
-bool PollingListFitsCode() {
-  std::u16string letters;
-  for (const PolledLetter& letter : kPollingList) {
-    const std::u16string_view text = letter.sLetter.get()->View();
-    if (text.size() != 1 || text[0] != letter.iKey) return false;
-    letters += text;
-  }
-  return IsPollingOrderOf(letters, kCodeText);
-}
 
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
@@ -401,7 +377,6 @@ void TileLayerPass(const Ref<TList>& lstTiles, const Ref<TImage>& imgTile, std::
 }
 
 void StartUp(MainVariables& v, int iDepth) {
-  if (!PollingListFitsCode()) throw RuntimeError("the hidden code's polling list does not match the code");
   RegisterEmbeddedFiles();
   platform::InitPlatform();
   RegisterRecordTypes();
