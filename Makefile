@@ -2,8 +2,8 @@
 # missing (as root), configure, build, and run.
 
 PACKAGES := build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev \
-            libfreetype-dev libgtest-dev libbenchmark-dev xvfb xauth xdotool \
-            x11-apps imagemagick
+            libfreetype-dev libgtest-dev libbenchmark-dev xvfb x11-utils xdotool \
+            imagemagick
 BUILD := build
 ASAN_BUILD := build-asan
 JOBS := $(shell nproc 2>/dev/null || echo 2)
