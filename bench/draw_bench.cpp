@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "embedded_assets.h"
 #include "platform/platform.h"
 
@@ -85,29 +86,12 @@ void DrawCaption(Scene& s) {
   DrawText(s.caption, static_cast<float>((640 - TextWidth(s.caption)) / 2), 10);
 }
 
-// The display's renderer, found through SDL's window ids.
-std::string RendererName() {
-  for (Uint32 id = 64; id > 0; --id) {
-    SDL_Window* window = SDL_GetWindowFromID(id);
-    SDL_Renderer* renderer = window ? SDL_GetRenderer(window) : nullptr;
-    SDL_RendererInfo info{};
-    if (renderer && SDL_GetRendererInfo(renderer, &info) == 0) {
-      return std::string(SDL_GetCurrentVideoDriver()) + "/" + info.name;
-    }
-  }
-  return "?";
-}
-
 enum Part { kFrame, kScreens, kTiles };
 
 // state.range(0): 0 the renderer SDL picks, 1 the software renderer.
 void BM_Draw(benchmark::State& state, Part part) {
   InitPlatform();
-  if (state.range(0) == 1) {
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-  } else {
-    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
-  }
+  ChooseRenderer(state);
   if (OpenGraphics(640, 480, 0, 60, 0).IsNull()) {
     state.SkipWithError("no display");
     return;
@@ -132,11 +116,6 @@ void BM_Draw(benchmark::State& state, Part part) {
   scene = Scene{};
   CloseGraphics();
   SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
-}
-
-void Renderers(benchmark::internal::Benchmark* b) {
-  b->ArgName("software")->Arg(0)->Arg(1);
-  b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 }
 
 }  // namespace

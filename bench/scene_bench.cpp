@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bench/bench_support.h"
 #include "demo/scene.h"
 #include "platform/platform.h"
 
@@ -17,15 +18,6 @@ using kittycard::MainVariables;
 
 void UseSomeDisplay() {
   if (std::getenv("DISPLAY") == nullptr) setenv("SDL_VIDEODRIVER", "dummy", 0);
-}
-
-// state.range(0): 0 the renderer SDL picks, 1 the software renderer.
-void ChooseRenderer(const benchmark::State& state) {
-  if (state.range(0) == 1) {
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-  } else {
-    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
-  }
 }
 
 void EndCard(std::unique_ptr<MainVariables>& v) {
@@ -85,11 +77,6 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
     state.ResumeTiming();
   }
   SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
-}
-
-void Renderers(benchmark::internal::Benchmark* b) {
-  b->ArgName("software")->Arg(0)->Arg(1);
-  b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 }
 
 }  // namespace

@@ -39,6 +39,33 @@ const EmbeddedAsset& CaptionFontFile() {
   return *asset;
 }
 
+// The caption font opened straight with FreeType at 50 pixels per em, to
+// compare the platform's image font with.
+class ReferenceFace {
+ public:
+  ReferenceFace() {
+    const EmbeddedAsset& file = CaptionFontFile();
+    ok_ = FT_Init_FreeType(&library_) == 0 &&
+          FT_New_Memory_Face(library_, file.data, static_cast<FT_Long>(file.size), 0, &face_) == 0 &&
+          FT_Set_Pixel_Sizes(face_, 50, 50) == 0;
+  }
+  ~ReferenceFace() {
+    if (face_ != nullptr) FT_Done_Face(face_);
+    if (library_ != nullptr) FT_Done_FreeType(library_);
+  }
+  ReferenceFace(const ReferenceFace&) = delete;
+  ReferenceFace& operator=(const ReferenceFace&) = delete;
+
+  bool ok() const { return ok_; }
+  FT_Face operator->() const { return face_; }
+  FT_Face get() const { return face_; }
+
+ private:
+  FT_Library library_ = nullptr;
+  FT_Face face_ = nullptr;
+  bool ok_ = false;
+};
+
 Ref<TImageFont> LoadCaptionFont(int style = SMOOTHFONT) {
   CaptionFontFile();
   return LoadImageFont(S(u"incbin::./fonts/WELTRON2.TTF"), 50, style);
@@ -147,22 +174,16 @@ TEST_F(FontTest, SetImageFontNullSelectsTheDefaultFont) {
 }
 
 TEST_F(FontTest, CaptionFontMetricsAreTheEnginesAt50PixelsAndTheCaptionFits) {
-  const EmbeddedAsset& file = CaptionFontFile();
   Ref<TImageFont> font = LoadCaptionFont();
   ASSERT_FALSE(font.IsNull());
 
-  FT_Library library;
-  FT_Face face;
-  ASSERT_EQ(FT_Init_FreeType(&library), 0);
-  ASSERT_EQ(FT_New_Memory_Face(library, file.data, static_cast<FT_Long>(file.size), 0, &face), 0);
-  ASSERT_EQ(FT_Set_Pixel_Sizes(face, 50, 50), 0);
+  ReferenceFace face;
+  ASSERT_TRUE(face.ok());
   EXPECT_EQ(font->size, 50);
   EXPECT_EQ(font->style, SMOOTHFONT);
   EXPECT_EQ(font->ascent, face->size->metrics.ascender / 64);
   EXPECT_EQ(font->descent, face->size->metrics.descender / 64);
   EXPECT_EQ(font->height, face->size->metrics.height / 64);
-  FT_Done_Face(face);
-  FT_Done_FreeType(library);
 
   SetImageFont(font);
   const int width = TextWidth(S(kCaption));
@@ -237,17 +258,11 @@ TEST_F(FontTest, TheFontKeepsItsOwnCopyOfTheFile) {
 }
 
 TEST_F(FontTest, SmoothGlyphsHaveATransparentBorderAndFilteredFlags) {
-  const EmbeddedAsset& file = CaptionFontFile();
-  FT_Library library;
-  FT_Face face;
-  ASSERT_EQ(FT_Init_FreeType(&library), 0);
-  ASSERT_EQ(FT_New_Memory_Face(library, file.data, static_cast<FT_Long>(file.size), 0, &face), 0);
-  ASSERT_EQ(FT_Set_Pixel_Sizes(face, 50, 50), 0);
-  ASSERT_EQ(FT_Load_Char(face, 'W', FT_LOAD_RENDER), 0);
+  ReferenceFace face;
+  ASSERT_TRUE(face.ok());
+  ASSERT_EQ(FT_Load_Char(face.get(), 'W', FT_LOAD_RENDER), 0);
   const int width = static_cast<int>(face->glyph->bitmap.width);
   const int rows = static_cast<int>(face->glyph->bitmap.rows);
-  FT_Done_Face(face);
-  FT_Done_FreeType(library);
 
   struct Case {
     int style;
@@ -365,12 +380,8 @@ TEST_F(FontDrawTest, BitmapGlyphLandsAtPenPlusBearingAndAscentMinusTop) {
 }
 
 TEST_F(FontDrawTest, SmoothGlyphsLandWhereTheEnginePlacesThem) {
-  const EmbeddedAsset& file = CaptionFontFile();
-  FT_Library library;
-  FT_Face face;
-  ASSERT_EQ(FT_Init_FreeType(&library), 0);
-  ASSERT_EQ(FT_New_Memory_Face(library, file.data, static_cast<FT_Long>(file.size), 0, &face), 0);
-  ASSERT_EQ(FT_Set_Pixel_Sizes(face, 50, 50), 0);
+  ReferenceFace face;
+  ASSERT_TRUE(face.ok());
   const int ascent = static_cast<int>(face->size->metrics.ascender / 64);
 
   for (int style : {SMOOTHFONT, 0}) {
@@ -378,7 +389,7 @@ TEST_F(FontDrawTest, SmoothGlyphsLandWhereTheEnginePlacesThem) {
     ASSERT_FALSE(font.IsNull());
     SetImageFont(font);
     for (char16_t letter : {u'H', u'q', u'\u00e0'}) {
-      ASSERT_EQ(FT_Load_Char(face, letter, FT_LOAD_RENDER), 0);
+      ASSERT_EQ(FT_Load_Char(face.get(), letter, FT_LOAD_RENDER), 0);
       const FT_GlyphSlot slot = face->glyph;
       Cls();
       DrawText(MakeString(std::u16string(1, letter)), 100, 5);
@@ -395,8 +406,6 @@ TEST_F(FontDrawTest, SmoothGlyphsLandWhereTheEnginePlacesThem) {
       EXPECT_LE(ink.bottom, top + static_cast<int>(slot->bitmap.rows) - 1) << style << " " << char(letter);
     }
   }
-  FT_Done_Face(face);
-  FT_Done_FreeType(library);
 }
 
 TEST_F(FontDrawTest, TextWidthIsThePenDistanceOfDrawText) {
