@@ -16,24 +16,14 @@ for tool in Xvfb xdotool convert; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 
-# A display number nobody uses.
-display=""
-for n in $(seq 90 140); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || fail "no free X display number"
-
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
-xvfb_pid=$!
+source "$(dirname "$0")/xvfb.sh"
+start_xvfb "$out/xvfb.log"
 cleanup() {
   [ -n "${card_pid:-}" ] && kill "$card_pid" 2>/dev/null
   kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
 }
 trap cleanup EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-unset SDL_VIDEODRIVER SDL_RENDER_DRIVER
 
 # mean(channel) of a region of a screenshot, 0..255
 mean() { convert "$1" -crop "$2" +repage -format "%[fx:int(255*mean.$3)]" info:; }
@@ -44,14 +34,8 @@ check_program() {
 
   "$program" >"$out/$name.stdout" 2>"$out/$name.stderr" &
   card_pid=$!
-  local wid=""
-  for _ in $(seq 100); do
-    wid=$(xdotool search --pid "$card_pid" 2>/dev/null | head -n 1)
-    [ -n "$wid" ] && break
-    kill -0 "$card_pid" 2>/dev/null || fail "$name ended at start-up: $(cat "$out/$name.stderr")"
-    sleep 0.1
-  done
-  [ -n "$wid" ] || fail "$name opened no window"
+  local wid
+  wid=$(wait_for_window "$card_pid" "$name") || fail "$name: $(cat "$out/$name.stderr")"
   xdotool windowfocus --sync "$wid" 2>/dev/null || true
 
   sleep 2.2
