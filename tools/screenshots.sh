@@ -45,7 +45,7 @@ gold() {
     convert "$work/now.png" -crop 64x54+0+426 +repage -format "%[fx:int(255*(mean.g-mean.b))]" info:
 }
 found=""
-for _ in $(seq ${TRIES:-600}); do
+for _ in $(seq 600); do
   kill -0 "$card_pid" 2>/dev/null || fail "the card ended: $(cat "$work/stderr")"
   if [ "$(gold)" -gt -50 ]; then found=yes; break; fi
   sleep 0.5
