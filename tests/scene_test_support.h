@@ -7,13 +7,16 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -146,6 +149,59 @@ class Screen {
 };
 
 inline Screen GrabScreen() { return Screen(platform::GrabPixmap(0, 0, 640, 480)); }
+
+// Where a test leaves frames for a person to look at: beside the test program,
+// which lies in the build directory.
+inline std::filesystem::path FrameDumpDir() {
+  std::error_code error;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  return (error ? std::filesystem::current_path() : exe.parent_path()) / "frames";
+}
+
+// Two frames the same in every pixel's red, green and blue. When they differ,
+// says how many pixels do, where the first one (row by row) and the box around
+// all of them lie, with both colours there, and writes both frames as PNGs
+// named after `name`.
+inline ::testing::AssertionResult SameFrame(const Screen& got, const Screen& want, const std::string& name,
+                                            const char* got_label = "card", const char* want_label = "by-hand") {
+  const platform::TPixmap& a = got.pixmap();
+  const platform::TPixmap& b = want.pixmap();
+  if (a.width != b.width || a.height != b.height) {
+    return ::testing::AssertionFailure() << name << ": frames of " << a.width << " x " << a.height << " and "
+                                         << b.width << " x " << b.height;
+  }
+  long differing = 0;
+  int first_x = -1, first_y = -1;
+  int left = a.width, top = a.height, right = -1, bottom = -1;
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      const std::uint8_t* p = a.PixelPtr(x, y);
+      const std::uint8_t* q = b.PixelPtr(x, y);
+      if (p[0] == q[0] && p[1] == q[1] && p[2] == q[2]) continue;
+      if (differing++ == 0) first_x = x, first_y = y;
+      left = std::min(left, x), right = std::max(right, x);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  if (differing == 0) return ::testing::AssertionSuccess();
+  auto colour = [](const Screen& s, int x, int y) {
+    const Rgba c = s.At(x, y);
+    std::ostringstream out;
+    out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+    return out.str();
+  };
+  std::error_code error;
+  const std::filesystem::path dir = FrameDumpDir();
+  std::filesystem::create_directories(dir, error);
+  const std::string stem = (dir / name).string();
+  got.SaveAs(stem + "-" + got_label + ".png");
+  want.SaveAs(stem + "-" + want_label + ".png");
+  return ::testing::AssertionFailure()
+         << name << ": " << differing << " of " << a.width * a.height << " pixels differ, within x " << left
+         << " to " << right << ", y " << top << " to " << bottom << "; the first at (" << first_x << ", " << first_y
+         << "): " << got_label << " " << colour(got, first_x, first_y) << ", " << want_label << " "
+         << colour(want, first_x, first_y) << "; both frames written as " << stem << "-*.png";
+}
 
 // The card after its start-up, on a window-less display.
 class SceneTest : public ::testing::Test {
