@@ -236,6 +236,7 @@ struct Display {
   std::unique_ptr<SdlBackend> backend;
   int width = 0;
   int height = 0;
+  int hertz = 0;
   bool fullscreen = false;
   bool vsync_settled = false;  // vertical sync kept after the test flips
   bool vsync_on = false;       // as the renderer has it now
@@ -356,6 +357,7 @@ Ref<TGraphics> OpenGraphics(int width, int height, int depth, int hertz, int fla
   d.backend = std::make_unique<SdlBackend>(window, renderer);
   d.width = width;
   d.height = height;
+  d.hertz = hertz;
   d.fullscreen = fullscreen;
   ++display_generation;
 
@@ -397,6 +399,7 @@ void CloseGraphics() {
 bool GraphicsOpen() { return display != nullptr; }
 int GraphicsWidth() { return display ? display->width : 0; }
 int GraphicsHeight() { return display ? display->height : 0; }
+int GraphicsHertz() { return display ? display->hertz : 0; }
 
 void HideMousePointer() {
   if (display) SDL_ShowCursor(SDL_DISABLE);

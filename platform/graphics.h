@@ -41,6 +41,8 @@ void CloseGraphics();
 bool GraphicsOpen();
 int GraphicsWidth();
 int GraphicsHeight();
+// The refresh rate the open display was opened with; 0 while none is open.
+int GraphicsHertz();
 // Hides the pointer while it is over the display's drawing area.
 void HideMousePointer();
 
