@@ -57,6 +57,7 @@ TEST_F(LoopTest, StartUpLeavesTheSceneReadyForItsFirstFrame) {
     EXPECT_EQ(image.height, p.height);
     EXPECT_EQ(image.handle_x, p.centred ? 32.0f : 0.0f);
     EXPECT_EQ(image.handle_y, p.centred ? 27.0f : 0.0f);
+    EXPECT_EQ(image.flags, 0) << "neither masked nor filtered";
   }
   // Each tile picture is its own.
   EXPECT_NE(v().imgTileRight.object(), v().imgTileLeft.object());
