@@ -57,7 +57,7 @@ Scene MakeScene() {
   CentreImageHandle(s.tile);
 
   // The caption font, when the build embedded it.
-  if (const EmbeddedAsset* font = FindEmbeddedAsset("fonts/WELTRON2.TTF")) {
+  if (const EmbeddedAsset* font = FindEmbeddedAsset("./fonts/WELTRON2.TTF")) {
     RegisterEmbeddedFile(StringFromUtf8("./fonts/WELTRON2.TTF"), font->data, static_cast<int>(font->size));
     s.font = LoadImageFont(StringFromUtf8("incbin::./fonts/WELTRON2.TTF"), 50, SMOOTHFONT);
   }

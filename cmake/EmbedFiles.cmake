@@ -11,7 +11,7 @@ foreach(f IN LISTS FILES)
     set(hex "0x00")
   endif()
   string(APPEND body "alignas(16) const unsigned char file${i}[] = {\n${hex}};\n")
-  string(APPEND table "    {\"${f}\", file${i}, ${size}},\n")
+  string(APPEND table "    {\"./${f}\", file${i}, ${size}},\n")
   math(EXPR i "${i} + 1")
 endforeach()
 string(APPEND body "\nconst EmbeddedAsset kAssets[] = {\n${table}    {\"\", nullptr, 0},\n};\n\n}  // namespace\n\n")
@@ -20,9 +20,9 @@ std::span<const EmbeddedAsset> EmbeddedAssets() {
   return {kAssets, sizeof(kAssets) / sizeof(kAssets[0]) - 1};
 }
 
-const EmbeddedAsset* FindEmbeddedAsset(std::string_view path) {
+const EmbeddedAsset* FindEmbeddedAsset(std::string_view name) {
   for (const EmbeddedAsset& asset : EmbeddedAssets()) {
-    if (asset.path == path) return &asset;
+    if (asset.name == name) return &asset;
   }
   return nullptr;
 }

@@ -5,14 +5,15 @@
 #include <string_view>
 
 // Files compiled into the program at build time: every file under fonts/ and
-// pictures/, named by its path from the project root ("fonts/WELTRON2.TTF").
+// pictures/, named as the card registers it: "./" and its path from the
+// project root ("./fonts/WELTRON2.TTF").
 struct EmbeddedAsset {
-  std::string_view path;
+  std::string_view name;
   const unsigned char* data;
   std::size_t size;
 };
 
 std::span<const EmbeddedAsset> EmbeddedAssets();
 
-// The asset at `path`, or nullptr when the build found no such file.
-const EmbeddedAsset* FindEmbeddedAsset(std::string_view path);
+// The asset named `name`, or nullptr when the build found no such file.
+const EmbeddedAsset* FindEmbeddedAsset(std::string_view name);

@@ -18,39 +18,40 @@ Ref<platform::TImageFont> fntCaption;
 
 namespace {
 
-// The files compiled into the program, in the order they are registered.
-const StaticString kEmbeddedNames[] = {
-    StaticString(u"./fonts/WELTRON2.TTF"),
-    StaticString(u"./pictures/pink-purple-circle.png"),
-    StaticString(u"./pictures/purple_frame1.png"),
-    StaticString(u"./pictures/big_yellow_star_left.png"),
-    StaticString(u"./pictures/big_yellow_star.png"),
-    StaticString(u"./pictures/catess2-transparency.png"),
-    StaticString(u"./pictures/catess3-transparency.png"),
-    StaticString(u"./pictures/catess4-transparency.png"),
-    StaticString(u"./pictures/catess5-transparency.png"),
-    StaticString(u"./pictures/catgold.png"),
-    StaticString(u"./pictures/flick1.png"),
-    StaticString(u"./pictures/flick2.png"),
-    StaticString(u"./pictures/flick3.png"),
-    StaticString(u"./pictures/flick4.png"),
-    StaticString(u"./pictures/i_have_got_the_midas_touch.png"),
+// One file compiled into the program: the name it is registered under and
+// the URL that opens it, both pointing into `text`.
+struct EmbeddedFile {
+  explicit EmbeddedFile(std::u16string_view registered_name)
+      : text(std::u16string(u"incbin::").append(registered_name)),
+        name(std::u16string_view(text).substr(8)),
+        url(text) {}
+  const std::u16string text;
+  const StaticString name;
+  const StaticString url;
 };
 
-const StaticString kFontUrl(u"incbin::./fonts/WELTRON2.TTF");
-const StaticString kBackgroundUrl(u"incbin::./pictures/pink-purple-circle.png");
-const StaticString kFrameUrl(u"incbin::./pictures/purple_frame1.png");
-const StaticString kStarUrl(u"incbin::./pictures/big_yellow_star_left.png");
-const StaticString kTileUpUrl(u"incbin::./pictures/catess5-transparency.png");
-const StaticString kTileDownUrl(u"incbin::./pictures/catess4-transparency.png");
-const StaticString kTileLeftUrl(u"incbin::./pictures/catess3-transparency.png");
-const StaticString kTileRightUrl(u"incbin::./pictures/catess2-transparency.png");
-const StaticString kBonusCatUrl(u"incbin::./pictures/catgold.png");
-const StaticString kFlick1Url(u"incbin::./pictures/flick1.png");
-const StaticString kFlick2Url(u"incbin::./pictures/flick2.png");
-const StaticString kFlick3Url(u"incbin::./pictures/flick3.png");
-const StaticString kFlick4Url(u"incbin::./pictures/flick4.png");
-const StaticString kBubbleUrl(u"incbin::./pictures/i_have_got_the_midas_touch.png");
+const EmbeddedFile kFontFile(u"./fonts/WELTRON2.TTF");
+const EmbeddedFile kBackgroundFile(u"./pictures/pink-purple-circle.png");
+const EmbeddedFile kFrameFile(u"./pictures/purple_frame1.png");
+const EmbeddedFile kStarFile(u"./pictures/big_yellow_star_left.png");
+const EmbeddedFile kWholeStarFile(u"./pictures/big_yellow_star.png");  // registered, never loaded
+const EmbeddedFile kTileRightFile(u"./pictures/catess2-transparency.png");
+const EmbeddedFile kTileLeftFile(u"./pictures/catess3-transparency.png");
+const EmbeddedFile kTileDownFile(u"./pictures/catess4-transparency.png");
+const EmbeddedFile kTileUpFile(u"./pictures/catess5-transparency.png");
+const EmbeddedFile kBonusCatFile(u"./pictures/catgold.png");
+const EmbeddedFile kFlick1File(u"./pictures/flick1.png");
+const EmbeddedFile kFlick2File(u"./pictures/flick2.png");
+const EmbeddedFile kFlick3File(u"./pictures/flick3.png");
+const EmbeddedFile kFlick4File(u"./pictures/flick4.png");
+const EmbeddedFile kBubbleFile(u"./pictures/i_have_got_the_midas_touch.png");
+
+// In the order they are registered.
+const EmbeddedFile* const kEmbeddedFiles[] = {
+    &kFontFile,      &kBackgroundFile, &kFrameFile,     &kStarFile,      &kWholeStarFile,
+    &kTileRightFile, &kTileLeftFile,   &kTileDownFile,  &kTileUpFile,    &kBonusCatFile,
+    &kFlick1File,    &kFlick2File,     &kFlick3File,    &kFlick4File,    &kBubbleFile,
+};
 
 const StaticString kEmpty(u"");
 const StaticString kCaptionFontName(u"wel50");
@@ -293,33 +294,31 @@ Ref<String> Caption(std::int32_t iCaptionIndex) {
 }
 
 void RegisterEmbeddedFiles() {
-  for (const StaticString& name : kEmbeddedNames) {
-    const std::string path = Utf8(name);
-    // Registered as "./fonts/..."; the build lists it as "fonts/...".
-    const EmbeddedAsset* asset = FindEmbeddedAsset(std::string_view(path).substr(2));
+  for (const EmbeddedFile* file : kEmbeddedFiles) {
     // A file missing from the build stays unregistered; loading it then says so.
+    const EmbeddedAsset* asset = FindEmbeddedAsset(Utf8(file->name));
     if (asset == nullptr) continue;
-    platform::RegisterEmbeddedFile(name, asset->data, static_cast<int>(asset->size));
+    platform::RegisterEmbeddedFile(file->name, asset->data, static_cast<int>(asset->size));
   }
 }
 
 void LoadFontAndPictures(MainVariables& v) {
   // A font that does not load leaves the Null object: captions then use the
   // default font.
-  fntCaption = platform::LoadImageFont(kFontUrl, 50, platform::SMOOTHFONT);
-  v.imgBackground = LoadPicture(kBackgroundUrl);
-  v.imgFrame = LoadPicture(kFrameUrl);
-  v.imgStar = LoadPicture(kStarUrl);
-  v.imgTileUp = LoadPicture(kTileUpUrl);
-  v.imgTileDown = LoadPicture(kTileDownUrl);
-  v.imgTileLeft = LoadPicture(kTileLeftUrl);
-  v.imgTileRight = LoadPicture(kTileRightUrl);
-  v.imgBonusCat = LoadPicture(kBonusCatUrl);
-  v.imgFlick1 = LoadPicture(kFlick1Url);
-  v.imgFlick2 = LoadPicture(kFlick2Url);
-  v.imgFlick3 = LoadPicture(kFlick3Url);
-  v.imgFlick4 = LoadPicture(kFlick4Url);
-  v.imgBubble = LoadPicture(kBubbleUrl);
+  fntCaption = platform::LoadImageFont(kFontFile.url, 50, platform::SMOOTHFONT);
+  v.imgBackground = LoadPicture(kBackgroundFile.url);
+  v.imgFrame = LoadPicture(kFrameFile.url);
+  v.imgStar = LoadPicture(kStarFile.url);
+  v.imgTileUp = LoadPicture(kTileUpFile.url);
+  v.imgTileDown = LoadPicture(kTileDownFile.url);
+  v.imgTileLeft = LoadPicture(kTileLeftFile.url);
+  v.imgTileRight = LoadPicture(kTileRightFile.url);
+  v.imgBonusCat = LoadPicture(kBonusCatFile.url);
+  v.imgFlick1 = LoadPicture(kFlick1File.url);
+  v.imgFlick2 = LoadPicture(kFlick2File.url);
+  v.imgFlick3 = LoadPicture(kFlick3File.url);
+  v.imgFlick4 = LoadPicture(kFlick4File.url);
+  v.imgBubble = LoadPicture(kBubbleFile.url);
   platform::CentreImageHandle(v.imgTileUp);
   platform::CentreImageHandle(v.imgTileDown);
   platform::CentreImageHandle(v.imgTileLeft);

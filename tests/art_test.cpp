@@ -109,7 +109,7 @@ bool Decode(const EmbeddedAsset& file, Picture& out) {
 // missing or is not 8-bit RGBA.
 Picture Load(const std::string& name) {
   Picture p;
-  const EmbeddedAsset* file = FindEmbeddedAsset("pictures/" + name);
+  const EmbeddedAsset* file = FindEmbeddedAsset("./pictures/" + name);
   EXPECT_NE(file, nullptr) << name << " is not embedded";
   if (!file) return p;
   EXPECT_TRUE(Decode(*file, p)) << name << " does not decode";
@@ -168,7 +168,7 @@ TEST(ArtTest, EveryPictureIsAnEightBitRgbaPngOfItsSize) {
 TEST(ArtTest, EveryPictureHasOneImageChunkAndTheUsualAncillaryChunksOnly) {
   for (const auto& c : kPictures) {
     SCOPED_TRACE(c.name);
-    const EmbeddedAsset* file = FindEmbeddedAsset(std::string("pictures/") + c.name);
+    const EmbeddedAsset* file = FindEmbeddedAsset(std::string("./pictures/") + c.name);
     ASSERT_NE(file, nullptr);
     std::map<std::string, std::vector<std::vector<std::uint8_t>>> found;
     for (Chunk& chunk : Chunks(*file)) found[chunk.type].push_back(std::move(chunk.data));
@@ -189,11 +189,11 @@ TEST(ArtTest, EveryPictureHasOneImageChunkAndTheUsualAncillaryChunksOnly) {
 }
 
 TEST(ArtTest, OnlyTheFontItsLicenceAndTheFourteenPicturesAreEmbedded) {
-  std::vector<std::string> expected{"fonts/WELTRON2-LICENSE.txt", "fonts/WELTRON2.TTF"};
-  for (const auto& c : kPictures) expected.push_back(std::string("pictures/") + c.name);
+  std::vector<std::string> expected{"./fonts/WELTRON2-LICENSE.txt", "./fonts/WELTRON2.TTF"};
+  for (const auto& c : kPictures) expected.push_back(std::string("./pictures/") + c.name);
   std::sort(expected.begin(), expected.end());
   std::vector<std::string> found;
-  for (const EmbeddedAsset& a : EmbeddedAssets()) found.emplace_back(a.path);
+  for (const EmbeddedAsset& a : EmbeddedAssets()) found.emplace_back(a.name);
   std::sort(found.begin(), found.end());
   EXPECT_EQ(found, expected);
 }
@@ -437,7 +437,7 @@ const std::u32string kCaptions[] = {
 class FontTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const EmbeddedAsset* file = FindEmbeddedAsset("fonts/WELTRON2.TTF");
+    const EmbeddedAsset* file = FindEmbeddedAsset("./fonts/WELTRON2.TTF");
     ASSERT_NE(file, nullptr);
     ASSERT_EQ(FT_Init_FreeType(&lib_), 0);
     ASSERT_EQ(FT_New_Memory_Face(lib_, file->data, FT_Long(file->size), 0, &face_), 0);

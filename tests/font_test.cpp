@@ -28,14 +28,12 @@ void UseDummyDrivers() {
 // The card's caption font, registered under its own name as the card does.
 const EmbeddedAsset& CaptionFontFile() {
   static const EmbeddedAsset* asset = [] {
-    const EmbeddedAsset* found = FindEmbeddedAsset("fonts/WELTRON2.TTF");
-    if (found != nullptr) {
-      static const StaticString name(u"./fonts/WELTRON2.TTF");
-      RegisterEmbeddedFile(name, found->data, static_cast<int>(found->size));
-    }
+    static const StaticString name(u"./fonts/WELTRON2.TTF");
+    const EmbeddedAsset* found = FindEmbeddedAsset(name.get()->ToUtf8());
+    if (found != nullptr) RegisterEmbeddedFile(name, found->data, static_cast<int>(found->size));
     return found;
   }();
-  if (asset == nullptr) throw std::runtime_error("fonts/WELTRON2.TTF is not embedded");
+  if (asset == nullptr) throw std::runtime_error("./fonts/WELTRON2.TTF is not embedded");
   return *asset;
 }
 

@@ -86,7 +86,7 @@ TEST_F(StartUpTest, EachRegisteredNameOpensAsItsFileByteForByte) {
   };
   for (const std::string name : kNames) {
     SCOPED_TRACE(name);
-    const std::vector<std::uint8_t> file = FileBytes(std::string(KITTYCARD_SOURCE_DIR) + "/" + name.substr(2));
+    const std::vector<std::uint8_t> file = FileBytes(std::string(KITTYCARD_SOURCE_DIR) + "/" + name);
     ASSERT_FALSE(file.empty()) << "cannot read the file in the source tree";
     Ref<platform::TStream> stream = platform::ReadStream(platform::StringFromUtf8("incbin::" + name));
     ASSERT_FALSE(stream.IsNull());
