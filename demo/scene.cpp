@@ -128,24 +128,6 @@ Ref<platform::TTimer> MakeTimer(float hz) {
   return timer;
 }
 
-// The scene state as it stands before the first frame.
-void ResetSceneState(MainVariables& v) {
-  v.iLayerCount = 0;
-  v.iFramesToNextLayer = 0;
-  v.iAngle = 0;
-  v.fAlphaLayer0 = v.fAlphaLayer1 = v.fAlphaLayer2 = 0.0f;
-  v.fAlphaLayer3 = v.fAlphaLayer4 = v.fAlphaLayer5 = 0.0f;
-  v.bStarBlinking = 0;
-  v.iBlinkPos = 0;
-  v.iBlinkStep = 0;
-  v.iCaptionFrame = 0;
-  v.iCaptionIndex = 0;
-  v.bInBonusMode = 0;
-  v.iSlideX = -65;
-  v.sTypedKeys = kEmpty;
-  v.bCodeMatched = 0;
-}
-
 // A layer's opacity grows by 0.01 a drawn frame, in single precision, until it
 // reaches 1.
 void FadeStep(float& fAlpha) {
@@ -263,6 +245,22 @@ void CaptionStep(MainVariables& v) {
   }
 }
 
+// Layers 1 to 4: which variables each one draws from, and where it moves.
+struct TileLayer {
+  int n;
+  float MainVariables::*fAlpha;
+  Ref<TList> MainVariables::*lstTiles;
+  Ref<TImage> MainVariables::*imgTile;
+  TileDirection direction;
+};
+constexpr TileLayer kTileLayers[] = {
+    {1, &MainVariables::fAlphaLayer1, &MainVariables::lstTilesRight, &MainVariables::imgTileRight,
+     TileDirection::Right},
+    {2, &MainVariables::fAlphaLayer2, &MainVariables::lstTilesLeft, &MainVariables::imgTileLeft, TileDirection::Left},
+    {3, &MainVariables::fAlphaLayer3, &MainVariables::lstTilesDown, &MainVariables::imgTileDown, TileDirection::Down},
+    {4, &MainVariables::fAlphaLayer4, &MainVariables::lstTilesUp, &MainVariables::imgTileUp, TileDirection::Up},
+};
+
 void Layer5Steps(MainVariables& v) {
   FrameAndStarStep(v);
   BlinkStep(v);
@@ -278,7 +276,7 @@ void Layer5Steps(MainVariables& v) {
 
 }  // namespace
 
-Ref<String> HiddenCode() { return kCode; }
+Ref<String> EmptyText() { return kEmpty; }
 
 Ref<String> Caption(std::int32_t iCaptionIndex) {
   switch (iCaptionIndex) {
@@ -385,7 +383,6 @@ void StartUp(MainVariables& v, int iDepth) {
   }
   platform::HideMousePointer();
   platform::SetBlend(platform::ALPHABLEND);
-  ResetSceneState(v);
   LoadFontAndPictures(v);
   v.tmrSpare = MakeTimer(25.0f);
   v.tmrFrame = MakeTimer(50.0f);
@@ -410,24 +407,12 @@ void FrameStep(MainVariables& v) {
   platform::DrawImage(v.imgBackground, 0.0f, 0.0f, 0);
   platform::SetAlpha(1.0f);
 
-  struct TileLayer {
-    int n;
-    float* fAlpha;
-    const Ref<TList>* lstTiles;
-    const Ref<TImage>* imgTile;
-    TileDirection direction;
-  };
-  const TileLayer layers[] = {
-      {1, &v.fAlphaLayer1, &v.lstTilesRight, &v.imgTileRight, TileDirection::Right},
-      {2, &v.fAlphaLayer2, &v.lstTilesLeft, &v.imgTileLeft, TileDirection::Left},
-      {3, &v.fAlphaLayer3, &v.lstTilesDown, &v.imgTileDown, TileDirection::Down},
-      {4, &v.fAlphaLayer4, &v.lstTilesUp, &v.imgTileUp, TileDirection::Up},
-  };
-  for (const TileLayer& layer : layers) {
+  for (const TileLayer& layer : kTileLayers) {
     if (v.iLayerCount < layer.n) break;
-    FadeStep(*layer.fAlpha);
-    platform::SetAlpha(*layer.fAlpha);
-    TileLayerPass(*layer.lstTiles, *layer.imgTile, v.iAngle, layer.direction);
+    float& fAlpha = v.*layer.fAlpha;
+    FadeStep(fAlpha);
+    platform::SetAlpha(fAlpha);
+    TileLayerPass(v.*layer.lstTiles, v.*layer.imgTile, v.iAngle, layer.direction);
     platform::SetAlpha(1.0f);
   }
 

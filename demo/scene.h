@@ -14,6 +14,10 @@ namespace kittycard {
 // not: the captions then use the default font).
 extern platform::Ref<platform::TImageFont> fntCaption;
 
+// "", the static literal.
+platform::Ref<platform::String> EmptyText();
+
+// Main's variables, each with the value it has when the frame loop starts.
 struct MainVariables {
   platform::Ref<platform::TImage> imgBackground;
   platform::Ref<platform::TImage> imgFrame;
@@ -63,7 +67,7 @@ struct MainVariables {
   // Bonus mode and the hidden code.
   std::uint8_t bInBonusMode = 0;
   std::int32_t iSlideX = -65;
-  platform::Ref<platform::String> sTypedKeys;
+  platform::Ref<platform::String> sTypedKeys = EmptyText();
   std::uint8_t bCodeMatched = 0;
 };
 
@@ -103,8 +107,6 @@ void TileLayerPass(const platform::Ref<platform::TList>& lstTiles, const platfor
 // Moves a tile one step in the layer's direction and wraps it past the edge.
 void MoveTile(TZidur& zidur, TileDirection direction);
 
-// The code that opens the hidden mode.
-platform::Ref<platform::String> HiddenCode();
 // The caption shown for `iCaptionIndex` 1 to 3.
 platform::Ref<platform::String> Caption(std::int32_t iCaptionIndex);
 
