@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include <atomic>
 #include <string>
 
 #include "platform/modules.h"
@@ -12,8 +11,7 @@ namespace platform {
 
 namespace {
 
-// Written once at start-up, read by the timers' threads.
-std::atomic<std::uint32_t> tick_event_type{0};
+bool started = false;
 
 void HandleEvent(const SDL_Event& e) {
   switch (e.type) {
@@ -25,49 +23,56 @@ void HandleEvent(const SDL_Event& e) {
     default:
       // Close requests (SDL_QUIT, the window's close event) end nothing: only
       // the program decides when it ends.
-      if (e.type == tick_event_type.load(std::memory_order_relaxed) && e.type != 0) {
-        detail::CountTimerTick(e.user.code);
-      }
       break;
   }
 }
 
 }  // namespace
 
-std::uint32_t detail::TimerTickEventType() { return tick_event_type.load(std::memory_order_relaxed); }
+bool detail::EventsStarted() { return started; }
 
 void PollSystem() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) HandleEvent(e);
+  detail::CountTimerTicks();
 }
 
 void WaitSystem() {
-  // Every handling empties the queue, so whatever SDL_WaitEvent finds arrived
-  // after the last handling.
-  SDL_Event e;
-  if (!SDL_WaitEvent(&e)) {
-    throw RuntimeError(std::string("Waiting for system events failed: ") + SDL_GetError());
+  // Every handling empties the queue and counts every passed deadline, so
+  // whatever is found here arrived after the last handling. The wait is for
+  // input with a time-out at the next deadline: ticks need no thread of their
+  // own, and nothing but the main thread touches the display connection.
+  while (true) {
+    const int timeout = detail::MsToNextTimerDeadline();
+    if (timeout == 0) break;  // a deadline has passed
+    SDL_Event e;
+    if (timeout < 0) {
+      if (!SDL_WaitEvent(&e)) {
+        throw RuntimeError(std::string("Waiting for system events failed: ") + SDL_GetError());
+      }
+      HandleEvent(e);
+      break;
+    }
+    // Rounded up, the time-out ends at or after the deadline; when it ends a
+    // little early all the same, the loop waits the rest.
+    if (SDL_WaitEventTimeout(&e, timeout)) {
+      HandleEvent(e);
+      break;
+    }
   }
-  HandleEvent(e);
   PollSystem();
 }
 
 void StartEventsModule() {
-  static bool started = false;
   if (started) return;
   // Video is started by the display; events and timers work without it.
-  // SDL's timers and delays already have 1 ms resolution here.
+  // Waits with time-outs and delays already have 1 ms resolution here.
   // Ctrl+C and SIGTERM end the process as usual; SDL would turn them into quit
   // requests, which the card ignores.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+  if (SDL_Init(SDL_INIT_EVENTS) != 0) {
     throw RuntimeError(std::string("Cannot start the system events: ") + SDL_GetError());
   }
-  const Uint32 type = SDL_RegisterEvents(1);
-  if (type == static_cast<Uint32>(-1)) {
-    throw RuntimeError("Cannot register the timer tick event: no user event types left");
-  }
-  tick_event_type.store(type, std::memory_order_relaxed);
   started = true;
 }
 

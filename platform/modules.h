@@ -8,7 +8,7 @@ namespace platform {
 void StartObjectModule();    // object.cpp, string.cpp, list.cpp: built-in classes
 void StartEmbeddedModule();  // embedded.cpp
 void StartRandomModule();    // random.cpp
-void StartEventsModule();    // events.cpp, keyboard.cpp: SDL events, 1 ms timer resolution
+void StartEventsModule();    // events.cpp, keyboard.cpp: SDL events; waits to the millisecond
 void StartTimerModule();     // timer.cpp
 void StartGraphicsModule();  // graphics.cpp, image.cpp, pixmap.cpp: back end and PNG loader
 void StartFontModule();      // font.cpp: FreeType, registers the default font's files

@@ -1,8 +1,9 @@
 #include "platform/timer.h"
 
-#include <SDL.h>
+#include <time.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -16,44 +17,31 @@ namespace platform {
 namespace {
 
 constexpr TypeDescription kTTimerType{"TTimer", nullptr, 0};
+constexpr std::int64_t kNsPerMs = 1'000'000;
 
-// A running timer. Ticks name their timer by its id, never reused, so a tick
-// still queued when its timer stops or goes away is simply dropped.
-struct Running {
-  int id;
-  SDL_TimerID system_timer;
-  TTimer* timer;
-};
+std::int64_t SystemClock() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
 
-std::vector<Running>& RunningTimers() {
-  static std::vector<Running> running;
+detail::MonotonicClock clock_now = SystemClock;
+
+// The running timers. Stopping or freeing a timer takes it off, and ticks are
+// counted only from here, so no tick of a stopped or freed timer is counted.
+std::vector<TTimer*>& RunningTimers() {
+  static std::vector<TTimer*> running;
   return running;
 }
 
-int next_id = 1;
-
-// Runs on SDL's timer thread: it only posts the tick to the main thread.
-Uint32 PostTick(Uint32 interval, void* param) {
-  SDL_Event e{};
-  e.type = detail::TimerTickEventType();
-  e.user.code = static_cast<Sint32>(reinterpret_cast<std::intptr_t>(param));
-  SDL_PushEvent(&e);
-  return interval;
-}
-
 void Stop(TTimer& timer) {
-  if (timer.id == 0) return;
-  auto& running = RunningTimers();
-  auto it = std::find_if(running.begin(), running.end(), [&](const Running& r) { return r.id == timer.id; });
-  if (it != running.end()) {
-    SDL_RemoveTimer(it->system_timer);
-    running.erase(it);
-  }
-  timer.id = 0;
+  if (!timer.running) return;
+  std::erase(RunningTimers(), &timer);
+  timer.running = false;
 }
 
 void StopAllTimers() {
-  while (!RunningTimers().empty()) Stop(*RunningTimers().back().timer);
+  while (!RunningTimers().empty()) Stop(*RunningTimers().back());
 }
 
 TTimer& Checked(const Ref<TTimer>& timer, const char* operation) {
@@ -62,8 +50,8 @@ TTimer& Checked(const Ref<TTimer>& timer, const char* operation) {
 }
 
 // Tick counts wrap like the system's counters instead of overflowing.
-std::int32_t Plus(std::int32_t a, std::uint32_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + b);
+std::int32_t Plus(std::int32_t a, std::uint64_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 std::int32_t Minus(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
@@ -81,13 +69,31 @@ int TTimer::Delete(Object* self) {
   return DeleteInstance<TTimer>(self);
 }
 
-void detail::CountTimerTick(int timer_id) {
-  for (const Running& r : RunningTimers()) {
-    if (r.id == timer_id) {
-      r.timer->ticks = Plus(r.timer->ticks, 1);
-      return;
-    }
+void detail::SetTimerClock(MonotonicClock clock) { clock_now = clock ? clock : SystemClock; }
+
+void detail::CountTimerTicks() {
+  const std::int64_t now = clock_now();
+  for (TTimer* t : RunningTimers()) {
+    if (now < t->next_deadline) continue;
+    // One tick for every deadline passed, however late this wake-up; the next
+    // deadline follows from the last, never from now.
+    const std::int64_t period = t->period_ms * kNsPerMs;
+    const std::int64_t passed = (now - t->next_deadline) / period + 1;
+    t->ticks = Plus(t->ticks, static_cast<std::uint64_t>(passed));
+    t->next_deadline += passed * period;
   }
+}
+
+int detail::MsToNextTimerDeadline() {
+  const auto& running = RunningTimers();
+  if (running.empty()) return -1;
+  const TTimer* first =
+      *std::min_element(running.begin(), running.end(),
+                        [](const TTimer* a, const TTimer* b) { return a->next_deadline < b->next_deadline; });
+  const std::int64_t left = first->next_deadline - clock_now();
+  if (left <= 0) return 0;
+  // Rounded up: a wait of this long never ends before the deadline.
+  return static_cast<int>(std::min<std::int64_t>((left + kNsPerMs - 1) / kNsPerMs, INT_MAX));
 }
 
 Ref<TTimer> CreateTimer(float hz, const Ref<Object>& event) {
@@ -95,18 +101,14 @@ Ref<TTimer> CreateTimer(float hz, const Ref<Object>& event) {
   // what the system counts.
   const double period = std::floor(1000.0 / static_cast<double>(hz));
   if (!(hz > 0.0f) || !(period >= 1.0) || period > INT32_MAX) return Ref<TTimer>();
-  if (detail::TimerTickEventType() == 0) return Ref<TTimer>();  // events not started
+  if (!detail::EventsStarted()) return Ref<TTimer>();  // nothing could wait on it
 
   Ref<TTimer> timer = NewObject<TTimer>(TTimerClass);
   timer->period_ms = static_cast<int>(period);
   timer->event = event;
-  const int id = next_id;
-  next_id = next_id == INT32_MAX ? 1 : next_id + 1;
-  const SDL_TimerID system_timer = SDL_AddTimer(static_cast<Uint32>(timer->period_ms), PostTick,
-                                                reinterpret_cast<void*>(static_cast<std::intptr_t>(id)));
-  if (system_timer == 0) return Ref<TTimer>();
-  timer->id = id;
-  RunningTimers().push_back({id, system_timer, timer.get()});
+  timer->next_deadline = clock_now() + timer->period_ms * kNsPerMs;
+  timer->running = true;
+  RunningTimers().push_back(timer.get());
   return timer;
 }
 
@@ -115,10 +117,10 @@ int WaitTimer(const Ref<TTimer>& timer) {
   // Wait for an event first even when ticks were counted since the last wait
   // (by a key poll): the wait ends with the next event, not before.
   while (true) {
-    if (t.id == 0 && t.ticks == t.ticks_waited) {
+    if (!t.running && t.ticks == t.ticks_waited) {
       throw RuntimeError("WaitTimer: the timer is stopped and will never tick");
     }
-    if (t.id != 0) WaitSystem();
+    if (t.running) WaitSystem();
     if (t.ticks != t.ticks_waited) break;
   }
   const std::int32_t ticks = Minus(t.ticks, t.ticks_waited);

@@ -1,6 +1,8 @@
 #pragma once
 
-// Periodic timers whose ticks reach the main thread as system events.
+// Periodic timers whose ticks reach the main thread as system events. Tick n
+// of a timer is due at its start + n periods on the monotonic clock, and is
+// counted when the main thread next handles its events after that deadline.
 
 #include <cstdint>
 
@@ -13,8 +15,9 @@ class TTimer final : public Object {
   int period_ms = 0;
   std::int32_t ticks = 0;         // counted on the main thread
   std::int32_t ticks_waited = 0;  // ticks already returned by WaitTimer
-  int id = 0;                     // the system timer, 0 once stopped
-  Ref<Object> event;              // event to emit on a tick, or the Null object
+  bool running = false;
+  std::int64_t next_deadline = 0;  // monotonic nanoseconds, while running
+  Ref<Object> event;               // event to emit on a tick, or the Null object
 
   static int New(Object* self);
   static int Delete(Object* self);
@@ -32,5 +35,14 @@ int WaitTimer(const Ref<TTimer>& timer);
 // TTimer.Stop: the timer ticks no more.
 void StopTimer(const Ref<TTimer>& timer);
 int TimerTicks(const Ref<TTimer>& timer);
+
+namespace detail {
+
+// The monotonic clock the deadlines are kept on, in nanoseconds. Tests put in
+// their own before making timers; nullptr gives back the system's.
+using MonotonicClock = std::int64_t (*)();
+void SetTimerClock(MonotonicClock clock);
+
+}  // namespace detail
 
 }  // namespace platform

@@ -1,6 +1,7 @@
-// Timers whose ticks reach the main thread as events. Ticks are pushed by hand
-// on timers too slow to tick during a test, so nothing here depends on how
-// fast the machine is; the few real-time checks only count events.
+// Timers whose ticks reach the main thread as events. Most cases run on a
+// clock of the test's own, so the deadlines and the exact waits are checked
+// without depending on how fast the machine is; the real-time cases only
+// compare tick counts with the monotonic clock at fixed deadlines.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -8,6 +9,10 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include "platform/events.h"
@@ -19,13 +24,14 @@ namespace {
 
 using namespace platform;
 
-constexpr float kNeverTicks = 0.001f;  // one tick in 1000 s
+constexpr std::int64_t kMs = 1'000'000;  // nanoseconds
 
-void PushTick(int timer_id) {
-  SDL_Event e{};
-  e.type = detail::TimerTickEventType();
-  e.user.code = timer_id;
-  ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+std::atomic<std::int64_t> fake_now{0};
+std::int64_t FakeClock() { return fake_now.load(); }
+
+std::int64_t RealNow() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 // An event that is no tick, like a key press.
@@ -35,18 +41,58 @@ void PushOtherEvent() {
   ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
 }
 
-int QueuedTicks() {
-  const Uint32 type = detail::TimerTickEventType();
-  return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, type, type);
-}
+// Runs `action` on another thread after `ms` of real time; joins on scope exit.
+class Later {
+ public:
+  Later(int ms, std::function<void()> action)
+      : thread_([ms, action = std::move(action)] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+          action();
+        }) {}
+  ~Later() { thread_.join(); }
 
+ private:
+  std::thread thread_;
+};
+
+// Time runs only when a test moves it. Should a wait that ought to end at once
+// block instead, the watchdog moves the clock on by an hour after ten seconds,
+// so the test fails on its counts rather than hanging.
 class TimerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     StartEventsModule();
     StartTimerModule();
   }
-  void TearDown() override { PollSystem(); }
+  void SetUp() override {
+    fake_now = 1'000'000 * kMs;
+    detail::SetTimerClock(FakeClock);
+    watchdog_ = std::thread([this] {
+      std::unique_lock lock(mutex_);
+      if (!done_cv_.wait_for(lock, std::chrono::seconds(10), [this] { return done_; })) {
+        ADD_FAILURE() << "a wait did not end: the clock is moved on by an hour";
+        fake_now += 3'600'000 * kMs;
+      }
+    });
+  }
+  void TearDown() override {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    done_cv_.notify_one();
+    watchdog_.join();
+    PollSystem();
+    detail::SetTimerClock(nullptr);
+  }
+  // Moves the clock to `ms` (fractions allowed) after the fixture's start.
+  static void At(double ms) { fake_now = 1'000'000 * kMs + static_cast<std::int64_t>(std::llround(ms * kMs)); }
+
+ private:
+  std::thread watchdog_;
+  std::mutex mutex_;
+  std::condition_variable done_cv_;
+  bool done_ = false;
 };
 
 TEST_F(TimerTest, PeriodIsWholeMilliseconds) {
@@ -58,7 +104,7 @@ TEST_F(TimerTest, PeriodIsWholeMilliseconds) {
     Ref<TTimer> t = CreateTimer(c.hz);
     ASSERT_FALSE(t.IsNull()) << c.hz;
     EXPECT_EQ(t->period_ms, c.period_ms) << c.hz;
-    EXPECT_NE(t->id, 0);
+    EXPECT_TRUE(t->running);
     StopTimer(t);
   }
 }
@@ -69,85 +115,143 @@ TEST_F(TimerTest, NoTimerForFrequenciesItCannotKeep) {
   }
 }
 
-TEST_F(TimerTest, WaitTimerReturnsAtOnceForAQueuedTickAndGivesTheTicksSinceThePreviousWait) {
-  Ref<TTimer> t = CreateTimer(kNeverTicks);
-  for (int i = 0; i < 3; ++i) PushTick(t->id);
+// Tick n is due at the start + n periods, whenever the events are handled: a
+// late handling counts every deadline it passed and moves no later deadline.
+TEST_F(TimerTest, TicksAreCountedAtFixedDeadlines) {
+  Ref<TTimer> t = CreateTimer(50.0f);
+  const struct {
+    double at_ms;
+    int ticks;
+  } steps[] = {
+      {19.999, 0}, {20.0, 1},    // due at 20 ms exactly
+      {79.9, 3},                 // a late handling counts both deadlines it passed
+      {80.0, 4},                 // the next is still due at 80, not 20 ms after the late one
+      {99.9, 4},  {100.0, 5},
+      {1000.0, 50},              // a stall of most of a second loses no tick
+      {1019.0, 50}, {1020.0, 51},
+  };
+  for (const auto& s : steps) {
+    At(s.at_ms);
+    PollSystem();
+    EXPECT_EQ(TimerTicks(t), s.ticks) << "at " << s.at_ms << " ms";
+  }
+}
+
+TEST_F(TimerTest, WaitTimerReturnsAtOnceWhenDeadlinesPassedAndGivesTheTicksSinceThePreviousWait) {
+  Ref<TTimer> t = CreateTimer(50.0f);
+  At(65.0);  // three deadlines since the last handling
   EXPECT_EQ(WaitTimer(t), 3);
-  PushTick(t->id);
+  At(80.0);
   EXPECT_EQ(WaitTimer(t), 1);
   EXPECT_EQ(TimerTicks(t), 4);
 }
 
 // The exact wait: a tick counted during the frame by a key poll does not end
-// the wait by itself; the next event does, and the count includes the tick.
+// the wait by itself; the next event does, whether it is a tick of this timer,
+// a tick of another running timer, or input. The count includes the early tick.
 TEST_F(TimerTest, ATickCountedBeforeTheWaitDoesNotEndItUntilTheNextEvent) {
   const struct {
     const char* what;
-    bool next_is_tick;
+    double next_at_ms;  // where the clock goes; 0: input instead
     int returned;
-  } cases[] = {{"next event is a tick", true, 2}, {"next event is anything else", false, 1}};
+  } cases[] = {
+      {"next event is a tick of this timer", 45.0, 2},
+      {"next event is a tick of the other timer", 40.0, 1},
+      {"next event is input", 0.0, 1},
+  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Ref<TTimer> t = CreateTimer(kNeverTicks);
-    PushTick(t->id);
+    At(0.0);
+    Ref<TTimer> spare = CreateTimer(25.0f);  // due at 40, 80, ...
+    At(5.0);
+    Ref<TTimer> frame = CreateTimer(50.0f);  // due at 25, 45, ...
+    At(30.0);
     PollSystem();  // what KeyHitCount does in the frame
-    ASSERT_EQ(TimerTicks(t), 1);
+    ASSERT_EQ(TimerTicks(frame), 1);
 
-    std::atomic<bool> pushed{false};
-    const int id = t->id;
-    std::thread later([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      pushed = true;
-      if (c.next_is_tick) {
-        PushTick(id);
-      } else {
-        PushOtherEvent();
-      }
-    });
-    const int ticks = WaitTimer(t);
-    const bool returned_after_push = pushed;
-    later.join();
-    EXPECT_TRUE(returned_after_push) << "WaitTimer returned before any new event";
+    std::atomic<bool> happened{false};
+    int ticks = 0;
+    {
+      Later later(50, [&] {
+        happened = true;
+        if (c.next_at_ms > 0) {
+          At(c.next_at_ms);
+        } else {
+          PushOtherEvent();
+        }
+      });
+      ticks = WaitTimer(frame);
+      EXPECT_TRUE(happened) << "WaitTimer returned before any new event";
+    }
     EXPECT_EQ(ticks, c.returned);
   }
 }
 
 TEST_F(TimerTest, OnlyTicksOfTheTimerWaitedOnEndTheWait) {
-  Ref<TTimer> spare = CreateTimer(kNeverTicks);
-  Ref<TTimer> frame = CreateTimer(kNeverTicks);
-  PushTick(spare->id);
-  const int id = frame->id;
-  std::thread later([id] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    PushTick(id);
-  });
-  EXPECT_EQ(WaitTimer(frame), 1);
-  later.join();
+  Ref<TTimer> spare = CreateTimer(25.0f);  // due at 40
+  At(25.0);
+  Ref<TTimer> frame = CreateTimer(50.0f);  // due at 45
+  std::atomic<bool> frame_due{false};
+  int ticks = 0;
+  {
+    Later later(30, [&] {
+      PushOtherEvent();
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      At(41.0);  // the spare's deadline alone
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+      frame_due = true;
+      At(46.0);
+    });
+    ticks = WaitTimer(frame);
+    EXPECT_TRUE(frame_due) << "WaitTimer returned before its timer ticked";
+  }
+  EXPECT_EQ(ticks, 1);
   EXPECT_EQ(TimerTicks(spare), 1);
-  EXPECT_EQ(TimerTicks(frame), 1);
 }
 
-TEST_F(TimerTest, TicksOfStoppedOrFreedTimersAreDropped) {
-  Ref<TTimer> t = CreateTimer(kNeverTicks);
-  const int id = t->id;
-  PushTick(id);
+// The next deadline bounds the wait, rounded up to whole milliseconds: never
+// a wait that ends before the deadline (nor a zero time-out that would spin).
+TEST_F(TimerTest, TheWaitLastsUntilTheNextDeadlineRoundedUp) {
+  EXPECT_EQ(detail::MsToNextTimerDeadline(), -1) << "no timer runs: wait for input alone";
+  Ref<TTimer> spare = CreateTimer(25.0f);  // due at 40
+  At(3.0);
+  Ref<TTimer> frame = CreateTimer(50.0f);  // due at 23
+  const struct {
+    double at_ms;
+    int wait_ms;
+  } cases[] = {{3.0, 20}, {3.5, 20}, {22.0, 1}, {22.0001, 1}, {22.9999, 1}, {23.0, 0}, {500.0, 0}};
+  for (const auto& c : cases) {
+    At(c.at_ms);
+    EXPECT_EQ(detail::MsToNextTimerDeadline(), c.wait_ms) << "at " << c.at_ms << " ms";
+  }
+  PollSystem();  // counted up to 500 ms: the frame is next due at 503, the spare at 520
+  EXPECT_EQ(detail::MsToNextTimerDeadline(), 3);
+  StopTimer(frame);
+  EXPECT_EQ(detail::MsToNextTimerDeadline(), 20) << "a stopped timer bounds no wait";
+  spare = Ref<TTimer>();
+  EXPECT_EQ(detail::MsToNextTimerDeadline(), -1) << "nor does a freed one";
+}
+
+TEST_F(TimerTest, NoTickOfAStoppedOrFreedTimerIsCounted) {
+  Ref<TTimer> t = CreateTimer(50.0f);
+  At(30.0);  // passed, not yet handled
   StopTimer(t);
-  EXPECT_EQ(t->id, 0);
+  EXPECT_FALSE(t->running);
   StopTimer(t);  // stopping twice is harmless
-  PushTick(id);
+  PollSystem();
+  At(200.0);
   PollSystem();
   EXPECT_EQ(TimerTicks(t), 0);
 
-  Ref<TTimer> freed = CreateTimer(kNeverTicks);
-  const int freed_id = freed->id;
+  Ref<TTimer> freed = CreateTimer(50.0f);
   freed = Ref<TTimer>();
-  PushTick(freed_id);
+  At(400.0);
   PollSystem();  // must not touch the freed timer
 }
 
 TEST_F(TimerTest, WaitingOnAStoppedTimerGivesItsLastTicksThenAnError) {
-  Ref<TTimer> t = CreateTimer(kNeverTicks);
-  PushTick(t->id);
+  Ref<TTimer> t = CreateTimer(50.0f);
+  At(20.0);
   PollSystem();
   StopTimer(t);
   EXPECT_EQ(WaitTimer(t), 1);
@@ -167,7 +271,50 @@ TEST_F(TimerTest, TheNullTimerRaisesARuntimeError) {
   }
 }
 
-TEST_F(TimerTest, ARunningTimerTicksUntilStopped) {
+TEST_F(TimerTest, ATimerIsAPlatformObject) {
+  Ref<TTimer> t = CreateTimer(50.0f);
+  EXPECT_EQ(DowncastObject<TTimer>(Ref<Object>(t), TTimerClass), t);
+  EXPECT_EQ(FindType("TTimer"), &TTimerClass);
+}
+
+// On the system's monotonic clock.
+class RealTimeTimerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    StartEventsModule();
+    StartTimerModule();
+  }
+  void TearDown() override { PollSystem(); }
+};
+
+// The two timers of the card, waited on as the frame loop does for about two
+// seconds. With fixed deadlines the tick count follows the clock exactly, on a
+// loaded machine too: a late wake-up counts the ticks it passed.
+TEST_F(RealTimeTimerTest, TheTimersKeepTheirRateAndStayInStep) {
+  const std::int64_t start = RealNow();
+  Ref<TTimer> spare = CreateTimer(25.0f);
+  Ref<TTimer> frame = CreateTimer(50.0f);
+  ASSERT_FALSE(spare.IsNull());
+  ASSERT_FALSE(frame.IsNull());
+  std::int64_t end = start;
+  int ticks = 0;
+  while (end - start < 2000 * kMs) {
+    const int waited = WaitTimer(frame);
+    end = RealNow();
+    EXPECT_GE(waited, 1);
+    ticks += waited;
+  }
+  ASSERT_EQ(TimerTicks(frame), ticks);
+
+  // The mean tick interval, from the start to the handling that counted the last tick.
+  const double mean_ms = static_cast<double>(end - start) / kMs / ticks;
+  EXPECT_NEAR(mean_ms, 20.0, 0.2) << ticks << " ticks in " << (end - start) / kMs << " ms";
+  // No drift between the two: two ticks of one for each of the other.
+  EXPECT_NEAR(TimerTicks(frame), 2 * TimerTicks(spare), 1)
+      << TimerTicks(frame) << " ticks at 50 Hz, " << TimerTicks(spare) << " at 25 Hz";
+}
+
+TEST_F(RealTimeTimerTest, ARunningTimerTicksUntilStopped) {
   Ref<TTimer> t = CreateTimer(200.0f);
   ASSERT_FALSE(t.IsNull());
   int total = 0;
@@ -180,21 +327,9 @@ TEST_F(TimerTest, ARunningTimerTicksUntilStopped) {
 
   StopTimer(t);
   const int stopped_at = TimerTicks(t);
-  // A tick already on its way when the timer stopped is dropped; after that
-  // the system timer is gone and posts nothing (twenty periods here; one
-  // stray tick still under way is allowed for).
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  PollSystem();
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_LE(QueuedTicks(), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // ten periods
   PollSystem();
   EXPECT_EQ(TimerTicks(t), stopped_at);
-}
-
-TEST_F(TimerTest, ATimerIsAPlatformObject) {
-  Ref<TTimer> t = CreateTimer(kNeverTicks);
-  EXPECT_EQ(DowncastObject<TTimer>(Ref<Object>(t), TTimerClass), t);
-  EXPECT_EQ(FindType("TTimer"), &TTimerClass);
 }
 
 }  // namespace
