@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <csignal>
 #include <string>
 
 #include "platform/modules.h"
@@ -70,6 +71,9 @@ void StartEventsModule() {
   // Ctrl+C and SIGTERM end the process as usual; SDL would turn them into quit
   // requests, which the card ignores.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // A write to a display connection that has gone away must fail, so that
+  // Xlib reports it (its message, exit code 1), not end the process silently.
+  std::signal(SIGPIPE, SIG_IGN);
   if (SDL_Init(SDL_INIT_EVENTS) != 0) {
     throw RuntimeError(std::string("Cannot start the system events: ") + SDL_GetError());
   }
