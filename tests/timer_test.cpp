@@ -55,9 +55,9 @@ class Later {
   std::thread thread_;
 };
 
-// Time runs only when a test moves it. Should a wait that ought to end at once
-// block instead, the watchdog moves the clock on by an hour after ten seconds,
-// so the test fails on its counts rather than hanging.
+// Time runs only when a test moves it. Should a wait that ought to end block
+// instead, the watchdog moves the clock on by an hour every ten seconds and
+// sends an input event, so the test fails on its counts rather than hanging.
 class TimerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -69,9 +69,10 @@ class TimerTest : public ::testing::Test {
     detail::SetTimerClock(FakeClock);
     watchdog_ = std::thread([this] {
       std::unique_lock lock(mutex_);
-      if (!done_cv_.wait_for(lock, std::chrono::seconds(10), [this] { return done_; })) {
+      while (!done_cv_.wait_for(lock, std::chrono::seconds(10), [this] { return done_; })) {
         ADD_FAILURE() << "a wait did not end: the clock is moved on by an hour";
         fake_now += 3'600'000 * kMs;
+        PushOtherEvent();
       }
     });
   }
