@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# The X server going away under the running card: the card must end with
+# exit code 1 and Xlib's message, never crash or hang. Starts Xvfb, runs the
+# card until its window shows, waits a varying moment so the kill lands at
+# different phases of a frame, kills the server, and tallies how the card ended.
+# Not part of `make test`: a hundred tries take a few minutes.
+#
+# Usage: tests/xkill.sh [program] [tries]
+#   program  defaults to build/kittycard-windowed beside this script
+#   tries    defaults to 100
+# Environment: SIGNAL (default KILL) is sent to the X server; CORES=1 keeps a
+# core file of each crash in the output directory (OUT, default a new
+# directory under /tmp).
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+program=${1:-$here/../build/kittycard-windowed}
+tries=${2:-100}
+signal=${SIGNAL:-KILL}
+out=${OUT:-$(mktemp -d /tmp/xkill.XXXXXX)}
+mkdir -p "$out"
+
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 2; }
+done
+[ -x "$program" ] || { echo "no program at $program" >&2; exit 2; }
+program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
+
+unset SDL_VIDEODRIVER SDL_RENDER_DRIVER
+[ "${CORES:-0}" = 1 ] && ulimit -c unlimited
+
+xvfb_pid=""
+card_pid=""
+# A server killed outright leaves its lock and socket behind: take them away.
+forget_x() {
+  local n=${DISPLAY#:}
+  rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
+}
+cleanup() {
+  [ -n "$card_pid" ] && kill -KILL "$card_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill -KILL "$xvfb_pid" 2>/dev/null && forget_x
+  wait 2>/dev/null
+}
+trap cleanup EXIT
+
+# Starts Xvfb on a display number nobody uses; sets xvfb_pid and DISPLAY.
+start_x() {
+  local n
+  for n in $(shuf -i 150-400 -n 40); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=":$n"
+    local i
+    for i in $(seq 50); do
+      [ -S "/tmp/.X11-unix/X$n" ] && xdpyinfo >/dev/null 2>&1 && return 0
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+    forget_x
+    xvfb_pid=""
+  done
+  return 1
+}
+
+declare -A tally=()
+for try in $(seq "$tries"); do
+  start_x || { echo "cannot start Xvfb" >&2; exit 2; }
+  dir="$out/$try"
+  mkdir -p "$dir"
+  (cd "$dir" && exec "$program") >"$dir/stdout" 2>"$dir/stderr" &
+  card_pid=$!
+
+  shown=""
+  for _ in $(seq 100); do
+    xdotool search --onlyvisible --pid "$card_pid" >/dev/null 2>&1 && { shown=1; break; }
+    kill -0 "$card_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  # Some frames in: between 0.2 and 1.2 s, to the millisecond.
+  [ -n "$shown" ] && sleep "$(printf '0.%03d' $((RANDOM % 1000)) | awk '{print $1 + 0.2}')"
+
+  kill "-$signal" "$xvfb_pid" 2>/dev/null
+  wait "$xvfb_pid" 2>/dev/null
+  forget_x
+  xvfb_pid=""
+
+  # Give the card ten seconds to notice and end.
+  code=""
+  for _ in $(seq 200); do
+    kill -0 "$card_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$card_pid" 2>/dev/null; then
+    kill -KILL "$card_pid" 2>/dev/null
+    wait "$card_pid" 2>/dev/null
+    code="hang"
+  else
+    wait "$card_pid"
+    code=$?
+  fi
+  card_pid=""
+
+  if [ -z "$shown" ]; then
+    result="no window ($code)"
+  elif [ "$code" = 1 ] && grep -qE "XIO|X connection to .* broken" "$dir/stderr"; then
+    result="exit 1 with Xlib's message"
+  elif [ "$code" = hang ]; then
+    result="hang"
+  elif [ "$code" -gt 128 ] 2>/dev/null; then
+    result="crash (exit $code, signal $((code - 128)))"
+  else
+    result="exit $code"
+  fi
+  tally[$result]=$(( ${tally[$result]:-0} + 1 ))
+  if [ "$result" = "exit 1 with Xlib's message" ]; then
+    rm -rf "$dir"
+  else
+    echo "try $try: $result (kept in $dir)"
+  fi
+done
+
+echo "$program, $tries tries, X server killed with SIG$signal:"
+for result in "${!tally[@]}"; do
+  printf '  %4d  %s\n' "${tally[$result]}" "$result"
+done
+[ "${tally["exit 1 with Xlib's message"]:-0}" = "$tries" ]
