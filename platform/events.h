@@ -4,8 +4,6 @@
 // deadlines of the running timers. Key presses and timer ticks are counted when
 // they are handled here, on the main thread; no other thread takes part.
 
-#include <cstdint>
-
 namespace platform {
 
 // Handles every pending event: the queued input and each timer deadline that
