@@ -352,16 +352,22 @@ TEST(RasterFiltered, SamplesLinearly) {
 
 // Every path draws what the plain one does, pixel for pixel, over pictures
 // with clear, opaque and partial runs, at many angles and places (on and
-// off the canvas), with every blend, paint alpha and tint.
+// off the canvas), with every blend, paint alpha and tint. Each picture is
+// drawn a few times at the same angle, moved by whole pixels, as tiles are.
 TEST(RasterPaths, EveryPathDrawsWhatThePlainOneDoes) {
   namespace detail = platform::raster::detail;
+  std::vector<detail::Path> paths;
+  for (detail::Path path : {detail::Path::kScalar, detail::Path::kSse2, detail::Path::kAvx2}) {
+    if (detail::PathAvailable(path)) paths.push_back(path);
+  }
   std::mt19937 rng(1234);
   auto uni = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  auto real = [&](double lo, double hi) { return static_cast<float>(std::uniform_real_distribution<double>(lo, hi)(rng)); };
+  auto real = [&](double lo, double hi) {
+    return static_cast<float>(std::uniform_real_distribution<double>(lo, hi)(rng));
+  };
   const std::uint8_t alphas[] = {0, 1, 2, 127, 128, 200, 254, 255};
   const float angles[] = {0, 90, 180, 270, 360, -90, 45, 1, 359, 0.001f};
-  const detail::Path paths[] = {detail::Path::kBest};
-  for (int round = 0; round < 400; ++round) {
+  for (int round = 0; round < 600; ++round) {
     const int w = uni(1, 70), h = uni(1, 60);
     // Runs of clear, opaque and partial pixels, as the card's pictures have.
     std::vector<Argb> colours(static_cast<std::size_t>(w) * h);
@@ -385,24 +391,37 @@ TEST(RasterPaths, EveryPathDrawsWhatThePlainOneDoes) {
     const float px = uni(0, 1) ? w / 2.0f : real(-10, 80), py = uni(0, 1) ? h / 2.0f : real(-10, 70);
     const float degrees = uni(0, 1) ? angles[uni(0, 9)] : real(-720, 720);
     const float rw = real(-30, 60), rh = real(-30, 60);
+    struct Move {
+      int dx, dy;
+    };
+    const Move moves[] = {{0, 0}, {uni(-40, 40), uni(-40, 40)}, {uni(-90, 90), uni(-90, 90)}};
     SCOPED_TRACE(testing::Message() << "round " << round << ": " << w << "x" << h << (filtered ? " filtered" : "")
                                     << " at " << x << "," << y << " pivot " << px << "," << py << " turned "
                                     << degrees << " blend " << paint.blend << " alpha " << int(paint.alpha));
     Board noise(100, 80);
     for (int j = 0; j < 80; ++j)
-      for (int i = 0; i < 100; ++i) noise.at(i, j) = rng() & 0xFFFFFF;
+      for (int i = 0; i < 100; ++i) noise.at(i, j) = rng();  // the top byte too: it is never read
 
+    auto draw = [&](Board& board) {
+      for (const Move& move : moves) DrawPicture(board.canvas(), picture, x + move.dx, y + move.dy, px, py, degrees, paint);
+      DrawPicture(board.canvas(), picture, x, y, px, py, degrees + 7, paint);
+      FillRect(board.canvas(), x, y, rw, rh, degrees, paint);
+    };
     Board want = noise;
     detail::ForcePath(detail::Path::kPlain);
-    DrawPicture(want.canvas(), picture, x, y, px, py, degrees, paint);
-    FillRect(want.canvas(), x, y, rw, rh, degrees, paint);
+    draw(want);
     for (detail::Path path : paths) {
       Board got = noise;
       detail::ForcePath(path);
-      DrawPicture(got.canvas(), picture, x, y, px, py, degrees, paint);
-      FillRect(got.canvas(), x, y, rw, rh, degrees, paint);
+      draw(got);
       ASSERT_TRUE(got.all() == want.all()) << "path " << static_cast<int>(path);
     }
   }
-  detail::ForcePath(detail::Path::kBest);
+  detail::UseBestPath();
+}
+
+// Division by 255 with shifts, as the fast paths do it, for every product of
+// two 8-bit values.
+TEST(RasterPaths, DivisionBy255IsExact) {
+  for (unsigned x = 0; x <= 255 * 255; ++x) ASSERT_EQ(platform::raster::detail::Div255(x), x / 255) << x;
 }
