@@ -321,19 +321,19 @@ bool AskedForByName(std::string_view driver) {
   return false;
 }
 
-// Why SDL could offer only a display that nobody sees.
-std::string NoDisplayReason() {
+// Why SDL could offer only `driver`, a display that nobody sees.
+std::string NoDisplayReason(const std::string& driver) {
   const char* x11 = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((!x11 || !*x11) && (!wayland || !*wayland)) return "no display: DISPLAY is not set";
-  // Ask the drivers that should have worked, for SDL's own words.
-  std::string reason = "no display: ";
-  const char* driver = (x11 && *x11) ? "x11" : "wayland";
-  if (SDL_VideoInit(driver) == 0) {
+  // Ask the driver that should have worked, for SDL's own words.
+  const char* wanted = (x11 && *x11) ? "x11" : "wayland";
+  if (SDL_VideoInit(wanted) == 0) {
     SDL_VideoQuit();
-    return reason + driver + " is available but was not chosen";
+    return std::string("no display: SDL fell back on its window-less \"") + driver + "\" driver; " + wanted +
+           " answered only when asked again";
   }
-  reason += SDL_GetError();
+  std::string reason = std::string("no display: ") + SDL_GetError();
   if (x11 && *x11) reason += std::string(" (DISPLAY is ") + x11 + ")";
   return reason;
 }
@@ -423,7 +423,7 @@ std::unique_ptr<Backend> OpenBackend(const DisplaySpec& spec, std::string& why) 
   // see, and no key can reach, is no use.
   if (windowless && !AskedForByName(driver)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    why = NoDisplayReason();
+    why = NoDisplayReason(driver);
     return nullptr;
   }
 

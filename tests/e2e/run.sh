@@ -36,7 +36,9 @@ for n in $(seq 90 140); do
 done
 [ -n "$display" ] || fail "no free X display number"
 
-Xvfb "$display" -screen 0 800x600x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+# -noreset: a server that resets when its last client leaves drops whoever
+# connects in that moment.
+Xvfb "$display" -screen 0 800x600x24 -nolisten tcp -noreset >"$out/xvfb.log" 2>&1 &
 xvfb_pid=$!
 cleanup() {
   [ -n "${card_pid:-}" ] && kill "$card_pid" 2>/dev/null
