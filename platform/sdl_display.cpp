@@ -39,13 +39,6 @@ class Window {
   Window& operator=(const Window&) = delete;
   SDL_Window* get() const { return window_; }
 
-  // Starts again on a new window, one that has not seen OpenGL.
-  bool Reopen(const DisplaySpec& spec) {
-    SDL_DestroyWindow(window_);
-    window_ = CreateWindow(spec);
-    return window_ != nullptr;
-  }
-
  private:
   SDL_Window* window_;
 };
@@ -362,12 +355,14 @@ SDL_Window* CreateWindow(const DisplaySpec& spec) {
   return window;
 }
 
-// A GPU that this process can reach shows up as a DRM device or an NVIDIA
-// device node. Without one, any OpenGL is a software one: no need to load it
-// to find out.
+// A GPU that this process can draw with shows up as a DRM render node or an
+// NVIDIA device node. Without one, any OpenGL is a software one: no need to
+// load it to find out.
 bool GraphicsHardwareVisible() {
   std::error_code error;
-  if (std::filesystem::directory_iterator("/dev/dri", error) != std::filesystem::directory_iterator()) return true;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    if (entry.path().filename().string().starts_with("renderD")) return true;
+  }
   return std::filesystem::exists("/dev/nvidiactl", error);
 }
 
@@ -400,6 +395,30 @@ SDL_Renderer* CreateRenderer(SDL_Window* window, bool windowless, const DisplayS
   return renderer;
 }
 
+// Starts SDL's video and opens the window; nullptr with the reason when SDL
+// has only a display that nobody can see and nobody asked for.
+std::unique_ptr<Window> OpenWindow(const DisplaySpec& spec, bool& windowless, std::string& why) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    why = SDL_GetError();
+    return nullptr;
+  }
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  windowless = Windowless(driver);
+  // SDL falls back on its window-less drivers by itself; a card nobody can
+  // see, and no key can reach, is no use.
+  if (windowless && !AskedForByName(driver)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    why = NoDisplayReason(driver);
+    return nullptr;
+  }
+  auto window = std::make_unique<Window>(spec);
+  if (!window->get()) {
+    why = SDL_GetError();
+    return nullptr;
+  }
+  return window;
+}
+
 }  // namespace
 
 void ForceBackend(BackendChoice choice) { forced_backend = choice; }
@@ -413,25 +432,9 @@ std::unique_ptr<Backend> OpenBackend(const DisplaySpec& spec, std::string& why) 
   // The window's pixels stay ours: no OpenGL texture behind them.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    why = SDL_GetError();
-    return nullptr;
-  }
-  const std::string driver = SDL_GetCurrentVideoDriver();
-  const bool windowless = Windowless(driver);
-  // SDL falls back on its window-less drivers by itself; a card nobody can
-  // see, and no key can reach, is no use.
-  if (windowless && !AskedForByName(driver)) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    why = NoDisplayReason(driver);
-    return nullptr;
-  }
-
-  auto window = std::make_unique<Window>(spec);
-  if (!window->get()) {
-    why = SDL_GetError();
-    return nullptr;
-  }
+  bool windowless = false;
+  std::unique_ptr<Window> window = OpenWindow(spec, windowless, why);
+  if (!window) return nullptr;
 
   BackendChoice choice = forced_backend;
   if (choice == BackendChoice::kAutomatic) {
@@ -439,11 +442,12 @@ std::unique_ptr<Backend> OpenBackend(const DisplaySpec& spec, std::string& why) 
     if (!windowless && GraphicsHardwareVisible()) {
       SDL_Renderer* renderer = CreateRenderer(window->get(), false, spec);
       if (renderer && OnHardware(renderer)) return std::make_unique<GpuBackend>(std::move(window), renderer);
+      // A software OpenGL. Starting SDL's video again also ends the threads
+      // its driver started.
       if (renderer) SDL_DestroyRenderer(renderer);
-      if (!window->Reopen(spec)) {
-        why = SDL_GetError();
-        return nullptr;
-      }
+      window.reset();
+      window = OpenWindow(spec, windowless, why);
+      if (!window) return nullptr;
     }
   }
   // A window without pixels of its own (no framebuffer on this driver) takes a renderer.
