@@ -314,11 +314,18 @@ bool AskedForByName(std::string_view driver) {
   return false;
 }
 
+bool DisplayVariableSet() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
 // Why SDL could offer only `driver`, a display that nobody sees.
 std::string NoDisplayReason(const std::string& driver) {
+  if (!DisplayVariableSet()) return "no display: DISPLAY is not set";
   const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((!x11 || !*x11) && (!wayland || !*wayland)) return "no display: DISPLAY is not set";
   // Ask the driver that should have worked, for SDL's own words.
   const char* wanted = (x11 && *x11) ? "x11" : "wayland";
   if (SDL_VideoInit(wanted) == 0) {
@@ -399,7 +406,8 @@ SDL_Renderer* CreateRenderer(SDL_Window* window, bool windowless, const DisplayS
 // has only a display that nobody can see and nobody asked for.
 std::unique_ptr<Window> OpenWindow(const DisplaySpec& spec, bool& windowless, std::string& why) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    why = SDL_GetError();
+    const bool asked = SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr;
+    why = !asked && !DisplayVariableSet() ? "no display: DISPLAY is not set" : SDL_GetError();
     return nullptr;
   }
   const std::string driver = SDL_GetCurrentVideoDriver();
