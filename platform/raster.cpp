@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -12,6 +13,7 @@ namespace platform::raster {
 
 using detail::Kernels;
 using detail::Mode;
+using detail::Run;
 using detail::Shading;
 
 namespace {
@@ -19,12 +21,6 @@ namespace {
 // Pixels of a picture, or of a picture turned and sampled onto the canvas
 // grid, with each row's visible runs: clear pixels are never looked at, and
 // runs that are wholly opaque are copies.
-struct Run {
-  int start;
-  int length;
-  bool opaque;
-};
-
 struct Sprite {
   int width = 0, height = 0;
   std::vector<std::uint32_t> argb;   // 0xAARRGGBB, rows top down
@@ -33,10 +29,10 @@ struct Sprite {
 };
 
 // A stretch of fewer clear pixels than this inside visible ones stays in the run.
-constexpr int kClearGap = 4;
+constexpr int kClearGap = 16;
 // An opaque stretch shorter than this inside a run of partial pixels is not
 // worth a run of its own.
-constexpr int kOpaqueRun = 8;
+constexpr int kOpaqueRun = 32;
 
 void FindRuns(Sprite& s) {
   s.runs.clear();
@@ -410,26 +406,31 @@ void SampleSpan(const Picture::Data& p, const Kernels& k, std::int64_t u, std::i
 }
 
 // A sprite's pixels onto the canvas with its top-left at canvas (x, y), run by
-// run; `all`: every pixel, clear or not (solid drawing of a whole picture).
+// run, within canvas columns [i0, i1) and rows [j0, j1); `all`: every pixel,
+// clear or not (solid drawing of a whole picture).
 void DrawSprite(const Canvas& canvas, const Sprite& s, std::int64_t x, std::int64_t y, int i0, int i1, int j0, int j1,
                 bool all, const Shading& sh, const Kernels& k) {
   const std::int64_t top = std::max<std::int64_t>(j0, y), bottom = std::min<std::int64_t>(j1, y + s.height);
   const std::int64_t left = std::max<std::int64_t>(i0, x), right = std::min<std::int64_t>(i1, x + s.width);
   if (left >= right) return;
+  const int lo = static_cast<int>(left - x), hi = static_cast<int>(right - x);
+  const Run whole{0, s.width, false};
   for (std::int64_t j = top; j < bottom; ++j) {
     const std::int64_t r = j - y;
-    const std::uint32_t* src = &s.argb[static_cast<std::size_t>(r) * s.width];
-    std::uint32_t* dst = Row(canvas, j);
+    const std::uint32_t* src = &s.argb[static_cast<std::size_t>(r) * s.width + lo];
+    std::uint32_t* dst = Row(canvas, j) + left;
     if (all) {
-      k.shade(dst + left, src + (left - x), static_cast<int>(right - left), false, sh);
-      continue;
-    }
-    for (int q = s.row_runs[r]; q < s.row_runs[r + 1]; ++q) {
-      const Run& run = s.runs[q];
-      const std::int64_t a = std::max(left, x + run.start), b = std::min(right, x + run.start + run.length);
-      if (a < b) k.shade(dst + a, src + (a - x), static_cast<int>(b - a), run.opaque, sh);
+      k.shade_runs(dst, src, &whole, 1, lo, hi, sh);
+    } else if (const int first = s.row_runs[r], count = s.row_runs[r + 1] - first; count > 0) {
+      k.shade_runs(dst, src, &s.runs[first], count, lo, hi, sh);
     }
   }
+}
+
+// n pixels from `src` onto `dst`.
+void ShadeSpan(std::uint32_t* dst, const std::uint32_t* src, int n, bool opaque, const Shading& sh, const Kernels& k) {
+  const Run run{0, n, opaque};
+  k.shade_runs(dst, src, &run, 1, 0, n, sh);
 }
 
 // Samples a turned picture once, over its whole box, as a sprite.
@@ -470,7 +471,7 @@ void DrawTurnedDirect(const Canvas& canvas, const Picture::Data& p, const Mappin
       const int n = static_cast<int>(std::min<std::int64_t>(kChunk, hi - di));
       SampleSpan(p, k, m.key.u0 + di * m.key.du_di + dj * m.key.du_dj, m.key.v0 + di * m.dv_di + dj * m.dv_dj, m, n,
                  line);
-      k.shade(row + (m.ax + di), line, n, false, sh);
+      ShadeSpan(row + (m.ax + di), line, n, false, sh, k);
     }
   }
 }
@@ -502,7 +503,7 @@ void DrawFast(const Canvas& canvas, const Picture::Data& p, const Mapping& m, co
 void FillSpan(std::uint32_t* dst, std::int64_t n, const Shading& sh, const Kernels& k) {
   static const std::vector<std::uint32_t> white(256, 0xFFFFFFFFu);
   for (std::int64_t done = 0; done < n; done += 256) {
-    k.shade(dst + done, white.data(), static_cast<int>(std::min<std::int64_t>(256, n - done)), true, sh);
+    ShadeSpan(dst + done, white.data(), static_cast<int>(std::min<std::int64_t>(256, n - done)), true, sh, k);
   }
 }
 
@@ -516,7 +517,15 @@ int FirstCentreFrom(double edge, int limit) {
 void Clear(const Canvas& canvas, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   if (!CanvasUsable(canvas)) return;
   const std::uint32_t colour = (std::uint32_t{red} << 16) | (std::uint32_t{green} << 8) | blue;
-  for (int j = 0; j < canvas.height; ++j) std::fill_n(Row(canvas, j), canvas.width, colour);
+  const std::size_t bytes = static_cast<std::size_t>(canvas.width) * sizeof(std::uint32_t);
+  // Grey (black, most of all) is one byte over and over; otherwise the first
+  // row is copied down.
+  if (red == green && green == blue) {
+    for (int j = 0; j < canvas.height; ++j) std::memset(Row(canvas, j), red, bytes);
+    return;
+  }
+  std::fill_n(Row(canvas, 0), canvas.width, colour);
+  for (int j = 1; j < canvas.height; ++j) std::memcpy(Row(canvas, j), Row(canvas, 0), bytes);
 }
 
 void DrawPicture(const Canvas& canvas, const Picture& picture, float x, float y, float pivot_x, float pivot_y,

@@ -20,15 +20,24 @@ enum class Mode {
 struct Shading {
   Mode mode = Mode::kBlendPlain;
   std::uint32_t red = 255, green = 255, blue = 255, alpha = 255;
-  bool tinted = false;                // a colour channel below 255
-  std::uint32_t mask_threshold = 0;   // masked: the least picture alpha that shows (256: none)
+  bool tinted = false;               // a colour channel below 255
+  std::uint32_t mask_threshold = 0;  // masked: the least picture alpha that shows (256: none)
+};
+
+// A stretch of a row worth drawing: `opaque` when every alpha in it is 255.
+struct Run {
+  int start;
+  int length;
+  bool opaque;
 };
 
 struct Kernels {
-  // n picture pixels (0xAARRGGBB) onto n canvas pixels; `opaque`: every
-  // picture alpha is 255. Pixels written get a top byte of 0; others are
-  // left as they were.
-  void (*shade)(std::uint32_t* dst, const std::uint32_t* src, int n, bool opaque, const Shading& s);
+  // Shades the picture pixels (0xAARRGGBB) of the runs onto the canvas
+  // pixels at the same places, only those in [lo, hi); `dst` and `src` point
+  // at place lo. Pixels written get a top byte of 0; others are left as
+  // they were.
+  void (*shade_runs)(std::uint32_t* dst, const std::uint32_t* src, const Run* runs, int count, int lo, int hi,
+                     const Shading& s);
   // n nearest picture pixels from (u, v) on, a step (du, dv) apart, all
   // inside the picture (16.16 fixed point).
   void (*sample)(const std::uint32_t* argb, int width, std::int64_t u, std::int64_t v, std::int64_t du,
