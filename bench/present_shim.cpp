@@ -4,9 +4,10 @@
 // the card's loop, since the only frames before it are the black ones of
 // opening the display. It keeps its figures in the file named by
 // KITTYCARD_PRESENT_LOG, which bench/run_card.sh reads while the program runs:
-// four 64-bit numbers, the frames presented, and the wall-clock times
-// (CLOCK_REALTIME, ns) of the first present, of the first picture and of the
-// last present.
+// five 64-bit numbers, the frames presented, and the wall-clock times
+// (CLOCK_REALTIME, ns) of the first present, of the first picture, of the
+// last present, and of the moment the shim was loaded (the program's
+// libraries mapped, its own code about to start).
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -26,6 +27,7 @@ struct Figures {
   std::int64_t first_present_ns;
   std::int64_t first_picture_ns;
   std::int64_t last_present_ns;
+  std::int64_t loaded_ns;
 };
 
 Figures* Shared() {
@@ -74,6 +76,10 @@ void Count(Lit lit) {
 bool SurfaceLit(SDL_Window* window) {
   SDL_Surface* s = SDL_GetWindowSurface(window);
   return s && s->format->BytesPerPixel == 4 && AnyLight(s->pixels, s->w, s->h, s->pitch);
+}
+
+__attribute__((constructor)) void Loaded() {
+  if (Figures* f = Shared()) f->loaded_ns = NowNs();
 }
 
 template <class F>

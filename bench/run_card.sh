@@ -11,7 +11,8 @@
 #     moment the first frame of the card's loop is presented (the first
 #     present with anything on it: before it come only the black frames of
 #     opening the display); median of --starts runs (default 5), each ended
-#     with SIGTERM once its first picture is out;
+#     with SIGTERM once its first picture is out; and how much of it passed
+#     before the program's own code started (exec and loading libraries);
 #   - CPU: utime + stime of the whole process (all threads, /proc/PID/stat)
 #     over 15 s after an 8 s warm-up, in % of one core; the same for Xvfb,
 #     which copies each presented frame to its screen;
@@ -65,14 +66,18 @@ for _ in $(seq 50); do DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break; sleep
 ticks=$(getconf CLK_TCK)
 # utime + stime of a process, in clock ticks.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
-# The shim's four figures: presents, first present, first picture, last present.
+# The shim's five figures: presents, first present, first picture, last
+# present, shim loaded.
 figures() { od -An -t d8 -v "$1" 2>/dev/null | tr -s ' \n' ' '; }
 now_ns() { local t=$EPOCHREALTIME; echo $(( ${t%.*} * 1000000000 + 10#${t#*.} * 1000 )); }
 
 start_card() {  # start_card <log file>; sets card_pid and started_ns
   started_ns=$(now_ns)
-  env DISPLAY="$display" LD_PRELOAD="$shim" KITTYCARD_PRESENT_LOG="$1" "${extra_env[@]}" "$program" \
-    >>"$work/card.out" 2>&1 &
+  (
+    export DISPLAY="$display" LD_PRELOAD="$shim" KITTYCARD_PRESENT_LOG="$1"
+    for pair in "${extra_env[@]}"; do export "${pair?}"; done
+    exec "$program" >>"$work/card.out" 2>&1
+  ) &
   card_pid=$!
 }
 stop_card() {
@@ -83,12 +88,13 @@ stop_card() {
 
 # First picture, --starts times.
 firsts=()
+loads=()
 for i in $(seq "$starts"); do
   log="$work/start$i"
   start_card "$log"
   first=0
   for _ in $(seq 500); do
-    read -r _ _ first _ <<<"$(figures "$log")"
+    read -r _ _ first _ loaded <<<"$(figures "$log")"
     [ "${first:-0}" -gt 0 ] && break
     kill -0 "$card_pid" 2>/dev/null || break
     sleep 0.01
@@ -96,9 +102,11 @@ for i in $(seq "$starts"); do
   stop_card
   [ "${first:-0}" -gt 0 ] || { echo "$label: no picture within 5 s: $(tail -n 3 "$work/card.out")" >&2; exit 1; }
   firsts+=($(( (first - started_ns) / 1000000 )))
+  loads+=($(( (loaded - started_ns) / 1000000 )))
 done
-sorted=($(printf '%s\n' "${firsts[@]}" | sort -n))
-median=${sorted[$(( ${#sorted[@]} / 2 ))]}
+median_of() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+median=$(median_of "${firsts[@]}")
+load_median=$(median_of "${loads[@]}")
 
 # The long run.
 log="$work/run"
@@ -115,7 +123,8 @@ stop_card
 
 seconds=$(awk -v a="$t0" -v b="$t1" 'BEGIN { print (b - a) / 1e9 }')
 awk -v label="$label" -v screen="$screen" -v c=$((c1 - c0)) -v x=$((x1 - x0)) -v n=$((n1 - n0)) -v s="$seconds" \
-    -v hz="$ticks" -v hwm="$hwm" -v th="$threads" -v gl="$gl" -v first="$median" -v all="${firsts[*]}" 'BEGIN {
-  printf "%-34s screen %-9s  CPU %5.1f %% of a core  %5.1f frames/s  VmHWM %6.1f MB  threads %2d  OpenGL %-3s  first picture %4d ms (%s)  Xvfb %5.1f %%\n",
-    label, screen, 100 * c / hz / s, n / s, hwm / 1024, th, (gl > 0 ? "yes" : "no"), first, all, 100 * x / hz / s
+    -v hz="$ticks" -v hwm="$hwm" -v th="$threads" -v gl="$gl" -v first="$median" -v all="${firsts[*]}" \
+    -v load="$load_median" 'BEGIN {
+  printf "%-30s screen %-9s  CPU %5.1f %% of a core  %4.1f frames/s  VmHWM %6.1f MB  threads %2d  OpenGL %-3s  first picture %4d ms (%d before main; all: %s)  Xvfb %4.1f %%\n",
+    label, screen, 100 * c / hz / s, n / s, hwm / 1024, th, (gl > 0 ? "yes" : "no"), first, load, all, 100 * x / hz / s
 }'
