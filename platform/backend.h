@@ -65,7 +65,7 @@ class ImageDrawable {
 
 // The display to open: `fullscreen` covers the screen at the nearest mode,
 // the scene scaled to fit with its aspect kept.
-struct DisplaySpec {
+struct DisplayRequest {
   int width = 0;
   int height = 0;
   bool fullscreen = false;
@@ -81,7 +81,7 @@ BackendChoice ForcedBackend();
 // Opens the window and the back end that fits it (sdl_display.cpp); nullptr
 // with the reason in `why` when it cannot, or when the only display there is
 // is one nobody can see.
-std::unique_ptr<Backend> OpenBackend(const DisplaySpec& spec, std::string& why);
+std::unique_ptr<Backend> OpenBackend(const DisplayRequest& request, std::string& why);
 
 // 32-bit pixels 0x00RRGGBB, `pitch` pixels a row. Not owned.
 struct FrameBuffer {

@@ -25,12 +25,12 @@ BackendChoice forced_backend = BackendChoice::kAutomatic;
 
 [[noreturn]] void Fail(const std::string& what) { throw RuntimeError(what); }
 
-SDL_Window* CreateWindow(const DisplaySpec& spec);
+SDL_Window* CreateWindow(const DisplayRequest& request);
 
 // The window, and the video subsystem it holds open.
 class Window {
  public:
-  explicit Window(const DisplaySpec& spec) : window_(CreateWindow(spec)) {}
+  explicit Window(const DisplayRequest& request) : window_(CreateWindow(request)) {}
   ~Window() {
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -338,17 +338,14 @@ std::string NoDisplayReason(const std::string& driver) {
   return reason;
 }
 
-SDL_Window* CreateWindow(const DisplaySpec& spec) {
-  const std::string& title = AppTitle();
-  if (!spec.fullscreen) {
-    return SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, spec.width, spec.height,
-                            0);
-  }
+SDL_Window* CreateWindow(const DisplayRequest& request) {
+  const char* title = AppTitle().c_str();
+  const int centred = SDL_WINDOWPOS_CENTERED;
+  if (!request.fullscreen) return SDL_CreateWindow(title, centred, centred, request.width, request.height, 0);
   SDL_Window* window = nullptr;
-  SDL_DisplayMode wanted{0, spec.width, spec.height, spec.hertz, nullptr}, closest{};
+  SDL_DisplayMode wanted{0, request.width, request.height, request.hertz, nullptr}, closest{};
   if (SDL_GetClosestDisplayMode(0, &wanted, &closest)) {
-    window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, closest.w, closest.h,
-                              SDL_WINDOW_FULLSCREEN);
+    window = SDL_CreateWindow(title, centred, centred, closest.w, closest.h, SDL_WINDOW_FULLSCREEN);
     if (window && SDL_SetWindowDisplayMode(window, &closest) != 0) {
       SDL_DestroyWindow(window);
       window = nullptr;
@@ -356,8 +353,7 @@ SDL_Window* CreateWindow(const DisplaySpec& spec) {
   }
   // No mode to switch to: cover the desktop as it is and scale the scene.
   if (!window) {
-    window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, spec.width, spec.height,
-                              SDL_WINDOW_FULLSCREEN_DESKTOP);
+    window = SDL_CreateWindow(title, centred, centred, request.width, request.height, SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
   return window;
 }
@@ -392,10 +388,10 @@ bool OnHardware(SDL_Renderer* renderer) {
   return true;
 }
 
-SDL_Renderer* CreateRenderer(SDL_Window* window, bool windowless, const DisplaySpec& spec) {
+SDL_Renderer* CreateRenderer(SDL_Window* window, bool windowless, const DisplayRequest& request) {
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, windowless ? SDL_RENDERER_SOFTWARE : 0);
   if (!renderer && !windowless) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer && spec.fullscreen && SDL_RenderSetLogicalSize(renderer, spec.width, spec.height) != 0) {
+  if (renderer && request.fullscreen && SDL_RenderSetLogicalSize(renderer, request.width, request.height) != 0) {
     SDL_DestroyRenderer(renderer);
     renderer = nullptr;
   }
@@ -404,7 +400,7 @@ SDL_Renderer* CreateRenderer(SDL_Window* window, bool windowless, const DisplayS
 
 // Starts SDL's video and opens the window; nullptr with the reason when SDL
 // has only a display that nobody can see and nobody asked for.
-std::unique_ptr<Window> OpenWindow(const DisplaySpec& spec, bool& windowless, std::string& why) {
+std::unique_ptr<Window> OpenWindow(const DisplayRequest& request, bool& windowless, std::string& why) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     const bool asked = SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr;
     why = !asked && !DisplayVariableSet() ? "no display: DISPLAY is not set" : SDL_GetError();
@@ -419,7 +415,7 @@ std::unique_ptr<Window> OpenWindow(const DisplaySpec& spec, bool& windowless, st
     why = NoDisplayReason(driver);
     return nullptr;
   }
-  auto window = std::make_unique<Window>(spec);
+  auto window = std::make_unique<Window>(request);
   if (!window->get()) {
     why = SDL_GetError();
     return nullptr;
@@ -432,7 +428,7 @@ std::unique_ptr<Window> OpenWindow(const DisplaySpec& spec, bool& windowless, st
 void ForceBackend(BackendChoice choice) { forced_backend = choice; }
 BackendChoice ForcedBackend() { return forced_backend; }
 
-std::unique_ptr<Backend> OpenBackend(const DisplaySpec& spec, std::string& why) {
+std::unique_ptr<Backend> OpenBackend(const DisplayRequest& request, std::string& why) {
   // Nothing closes or hides the display on its own: the program decides.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -441,28 +437,28 @@ std::unique_ptr<Backend> OpenBackend(const DisplaySpec& spec, std::string& why) 
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
   bool windowless = false;
-  std::unique_ptr<Window> window = OpenWindow(spec, windowless, why);
+  std::unique_ptr<Window> window = OpenWindow(request, windowless, why);
   if (!window) return nullptr;
 
   BackendChoice choice = forced_backend;
   if (choice == BackendChoice::kAutomatic) {
     choice = BackendChoice::kCpu;
     if (!windowless && GraphicsHardwareVisible()) {
-      SDL_Renderer* renderer = CreateRenderer(window->get(), false, spec);
+      SDL_Renderer* renderer = CreateRenderer(window->get(), false, request);
       if (renderer && OnHardware(renderer)) return std::make_unique<GpuBackend>(std::move(window), renderer);
       // A software OpenGL. Starting SDL's video again also ends the threads
       // its driver started.
       if (renderer) SDL_DestroyRenderer(renderer);
       window.reset();
-      window = OpenWindow(spec, windowless, why);
+      window = OpenWindow(request, windowless, why);
       if (!window) return nullptr;
     }
   }
   // A window without pixels of its own (no framebuffer on this driver) takes a renderer.
   if (choice == BackendChoice::kCpu && SDL_GetWindowSurface(window->get())) {
-    return MakeCpuBackend(std::make_unique<WindowSurface>(std::move(window)), spec.width, spec.height);
+    return MakeCpuBackend(std::make_unique<WindowSurface>(std::move(window)), request.width, request.height);
   }
-  SDL_Renderer* renderer = CreateRenderer(window->get(), windowless, spec);
+  SDL_Renderer* renderer = CreateRenderer(window->get(), windowless, request);
   if (!renderer) {
     why = SDL_GetError();
     return nullptr;
