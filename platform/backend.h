@@ -76,7 +76,6 @@ struct DisplayRequest {
 // and benchmarks force one of the others.
 enum class BackendChoice { kAutomatic, kGpu, kCpu };
 void ForceBackend(BackendChoice choice);
-BackendChoice ForcedBackend();
 
 // Opens the window and the back end that fits it (sdl_display.cpp); nullptr
 // with the reason in `why` when it cannot, or when the only display there is
@@ -96,8 +95,9 @@ class FrameTarget {
  public:
   virtual ~FrameTarget() = default;
   // The whole window, which may be larger than the display (full screen on a
-  // screen without the display's mode). Valid until the next Show; empty
-  // when the window has no pixels to give.
+  // screen without the display's mode); empty when the window has no pixels
+  // to give. Valid until they are asked for again: a window that has changed
+  // size gives new ones then.
   virtual FrameBuffer Pixels() = 0;
   // Puts the rectangle of Pixels() on the screen.
   virtual void Show(int x, int y, int width, int height) = 0;

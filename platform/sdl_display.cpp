@@ -426,7 +426,6 @@ std::unique_ptr<Window> OpenWindow(const DisplayRequest& request, bool& windowle
 }  // namespace
 
 void ForceBackend(BackendChoice choice) { forced_backend = choice; }
-BackendChoice ForcedBackend() { return forced_backend; }
 
 std::unique_ptr<Backend> OpenBackend(const DisplayRequest& request, std::string& why) {
   // Nothing closes or hides the display on its own: the program decides.
