@@ -243,6 +243,27 @@ TEST(RasterGeometry, FarOffAndBrokenNumbersDrawNothingOutside) {
   EXPECT_EQ(b.at(0, 0), 0x404040u);
 }
 
+// A canvas that fills its memory exactly: drawing over its last pixels, on
+// every path, reads and writes nothing past it (the sanitizer build checks).
+TEST(RasterGeometry, DrawingAtTheLastPixelsStaysInsideTheBuffer) {
+  const Picture picture =
+      MakePicture(37, 29, [](int x, int y) { return ((x + y) % 3 ? 0x80000000u : 0xFF000000u) | 0x123456u; });
+  OnEveryPath([&] {
+    for (float degrees : {0.0f, 90.0f, 30.0f}) {
+      std::vector<std::uint32_t> pixels(50 * 40, 0x404040);
+      const Canvas canvas{pixels.data(), 50, 40, 50};
+      // Each x leaves a different number of pixels at the end of a row.
+      for (int x = 30; x < 38; ++x) {
+        for (int k = 0; k < 3; ++k) DrawPicture(canvas, picture, x, 25, 5, 5, degrees, PaintOf(3, 200));
+        for (int k = 0; k < 3; ++k) DrawPicture(canvas, picture, x, 25, 5, 5, degrees, PaintOf(3));
+      }
+      FillRect(canvas, 45, 35, 20, 20, degrees, PaintOf(3, 100));
+      FillRect(canvas, 45, 35, 20, 20, 0, PaintOf(3, 100));
+      EXPECT_NE(pixels.back(), 0x404040u) << degrees;
+    }
+  });
+}
+
 // The colour arithmetic is that of SDL 2.26's software renderer (measured
 // there, texture ARGB8888 onto an XRGB8888 surface): with no tint and full
 // paint alpha it blends with shifts; with a tint or a paint alpha, with
