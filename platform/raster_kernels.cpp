@@ -156,8 +156,29 @@ inline __m128i Modulated4(__m128i p, __m128i d, const C4& c) {
   return Select(_mm_cmpeq_epi32(a32, c.zero), d, _mm_and_si128(_mm_packus_epi16(lo, hi), c.rgb));
 }
 
+// The last 1 to 3 pixels of a span as one group of 4, where the row has
+// room: the lanes past the end read as clear and are written back as they were.
 template <Mode M>
-inline void Span4(std::uint32_t* dst, const std::uint32_t* src, int n, bool opaque, const Shading& s, const C4& c) {
+inline void Tail4(std::uint32_t* dst, const std::uint32_t* src, int n, const C4& c) {
+  const __m128i lanes = _mm_cmpgt_epi32(_mm_set1_epi32(n), _mm_setr_epi32(0, 1, 2, 3));
+  const __m128i p = _mm_and_si128(Load4(src), lanes), d = Load4(dst);
+  __m128i out;
+  if constexpr (M == Mode::kBlendPlain) {
+    out = Plain4(p, d, _mm_srli_epi32(p, 24), c);
+  } else if constexpr (M == Mode::kBlendModulated) {
+    out = Modulated4(p, d, c);
+  } else if constexpr (M == Mode::kMasked) {
+    out = Select(_mm_cmpgt_epi32(_mm_srli_epi32(p, 24), c.below), Tinted4(p, c), d);
+  } else {
+    out = Tinted4(p, c);
+  }
+  Store4(dst, Select(lanes, out, d));
+}
+
+// `room`: pixels from dst and src on that may be read and written back unchanged.
+template <Mode M>
+inline void Span4(std::uint32_t* dst, const std::uint32_t* src, int n, int room, bool opaque, const Shading& s,
+                  const C4& c) {
   int k = 0;
   if constexpr (M == Mode::kBlendPlain) {
     if (opaque) {
@@ -185,6 +206,10 @@ inline void Span4(std::uint32_t* dst, const std::uint32_t* src, int n, bool opaq
   } else {
     for (; k + 4 <= n; k += 4) Store4(dst + k, Tinted4(Load4(src + k), c));
   }
+  if (k < n && k + 4 <= room) {
+    Tail4<M>(dst + k, src + k, n - k, c);
+    return;
+  }
   for (; k < n; ++k) Pixel<M>(dst[k], src[k], opaque, s);
 }
 
@@ -194,7 +219,7 @@ void RunsSse2(std::uint32_t* dst, const std::uint32_t* src, const Run* runs, int
   const C4 c = MakeC4(s);
   for (int q = 0; q < count; ++q) {
     const int a = std::max(lo, runs[q].start), b = std::min(hi, runs[q].start + runs[q].length);
-    if (a < b) Span4<M>(dst + (a - lo), src + (a - lo), b - a, runs[q].opaque, s, c);
+    if (a < b) Span4<M>(dst + (a - lo), src + (a - lo), b - a, hi - a, runs[q].opaque, s, c);
   }
 }
 
@@ -281,9 +306,28 @@ KC_AVX2 inline __m256i Modulated8(__m256i p, __m256i d, const C8& c) {
   return SelectY(_mm256_cmpeq_epi32(a32, c.zero), d, _mm256_and_si256(_mm256_packus_epi16(lo, hi), c.rgb));
 }
 
+// The last 1 to 7 pixels of a span as one group of 8, where the row has
+// room: the lanes past the end read as clear and are written back as they were.
 template <Mode M>
-KC_AVX2 inline void Span8(std::uint32_t* dst, const std::uint32_t* src, int n, bool opaque, const Shading& s,
-                          const C8& c, const C4& c4) {
+KC_AVX2 inline void Tail8(std::uint32_t* dst, const std::uint32_t* src, int n, const C8& c) {
+  const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  const __m256i p = _mm256_and_si256(Load8(src), lanes), d = Load8(dst);
+  __m256i out;
+  if constexpr (M == Mode::kBlendPlain) {
+    out = Plain8(p, d, _mm256_srli_epi32(p, 24), c);
+  } else if constexpr (M == Mode::kBlendModulated) {
+    out = Modulated8(p, d, c);
+  } else if constexpr (M == Mode::kMasked) {
+    out = SelectY(_mm256_cmpgt_epi32(_mm256_srli_epi32(p, 24), c.below), Tinted8(p, c), d);
+  } else {
+    out = Tinted8(p, c);
+  }
+  Store8(dst, SelectY(lanes, out, d));
+}
+
+template <Mode M>
+KC_AVX2 inline void Span8(std::uint32_t* dst, const std::uint32_t* src, int n, int room, bool opaque,
+                          const Shading& s, const C8& c, const C4& c4) {
   int k = 0;
   if constexpr (M == Mode::kBlendPlain) {
     if (opaque) {
@@ -311,7 +355,11 @@ KC_AVX2 inline void Span8(std::uint32_t* dst, const std::uint32_t* src, int n, b
   } else {
     for (; k + 8 <= n; k += 8) Store8(dst + k, Tinted8(Load8(src + k), c));
   }
-  if (k < n) Span4<M>(dst + k, src + k, n - k, opaque, s, c4);
+  if (k < n && k + 8 <= room) {
+    Tail8<M>(dst + k, src + k, n - k, c);
+  } else if (k < n) {
+    Span4<M>(dst + k, src + k, n - k, room - k, opaque, s, c4);
+  }
 }
 
 template <Mode M>
@@ -321,7 +369,7 @@ KC_AVX2 void RunsAvx2(std::uint32_t* dst, const std::uint32_t* src, const Run* r
   const C4 c4 = MakeC4(s);
   for (int q = 0; q < count; ++q) {
     const int a = std::max(lo, runs[q].start), b = std::min(hi, runs[q].start + runs[q].length);
-    if (a < b) Span8<M>(dst + (a - lo), src + (a - lo), b - a, runs[q].opaque, s, c, c4);
+    if (a < b) Span8<M>(dst + (a - lo), src + (a - lo), b - a, hi - a, runs[q].opaque, s, c, c4);
   }
 }
 
