@@ -43,8 +43,17 @@ art: build
 	cmake --build $(BUILD) --target kittycard-art
 	./$(BUILD)/tools/kittycard-art pictures
 
+# One frame of the card on each back end, then the real programs under Xvfb:
+# ours on the CPU back end against the GPU back end forced on this machine
+# (OpenGL on Mesa's llvmpipe, and SDL's software renderer).
+CARD := bench/run_card.sh
 bench: build
 	./$(BUILD)/bench/kittycard-bench
+	$(CARD) --label "windowed, CPU back end" $(BUILD)/kittycard-windowed
+	$(CARD) --label "windowed, GPU: SDL's pick" $(BUILD)/bench/kittycard-windowed-gpu
+	$(CARD) --label "windowed, GPU: SDL software" $(BUILD)/bench/kittycard-windowed-gpu SDL_RENDER_DRIVER=software
+	$(CARD) --screen 1920x1080 --label "full screen, CPU back end" $(BUILD)/kittycard
+	$(CARD) --screen 1920x1080 --label "full screen, GPU: SDL's pick" $(BUILD)/bench/kittycard-gpu
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,15 +1,25 @@
 #pragma once
 
-// What the benchmarks share: each runs once on the renderer SDL picks and
-// once on SDL's software renderer.
+// What the benchmarks share: each runs on our CPU back end, on the GPU back
+// end over SDL's software renderer, and, under X, on the GPU back end over
+// the renderer SDL picks there (OpenGL).
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 
-// state.range(0): 0 the renderer SDL picks, 1 the software renderer.
-inline void ChooseRenderer(const benchmark::State& state) {
+#include "platform/backend.h"
+
+// No X display: SDL's window-less driver.
+inline void UseSomeDisplay() {
+  if (std::getenv("DISPLAY") == nullptr) setenv("SDL_VIDEODRIVER", "dummy", 0);
+}
+
+// state.range(0): 0 the CPU back end, 1 SDL's software renderer, 2 the renderer SDL picks.
+inline void ChooseBackend(const benchmark::State& state) {
+  platform::ForceBackend(state.range(0) == 0 ? platform::BackendChoice::kCpu : platform::BackendChoice::kGpu);
   if (state.range(0) == 1) {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   } else {
@@ -17,20 +27,20 @@ inline void ChooseRenderer(const benchmark::State& state) {
   }
 }
 
-inline void Renderers(benchmark::internal::Benchmark* b) {
-  b->ArgName("software")->Arg(0)->Arg(1);
+inline void EndBackendChoice() {
+  platform::ForceBackend(platform::BackendChoice::kAutomatic);
+  SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+}
+
+inline void Backends(benchmark::internal::Benchmark* b) {
+  b->ArgName("backend")->Arg(0)->Arg(1);
+  if (std::getenv("DISPLAY") != nullptr) b->Arg(2);
   b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 }
 
-// The open display's video driver and renderer, found through SDL's window ids.
-inline std::string RendererName() {
-  for (Uint32 id = 64; id > 0; --id) {
-    SDL_Window* window = SDL_GetWindowFromID(id);
-    SDL_Renderer* renderer = window ? SDL_GetRenderer(window) : nullptr;
-    SDL_RendererInfo info{};
-    if (renderer && SDL_GetRendererInfo(renderer, &info) == 0) {
-      return std::string(SDL_GetCurrentVideoDriver()) + "/" + info.name;
-    }
-  }
-  return "?";
+// The open display's video driver and back end.
+inline std::string BackendLabel() {
+  const platform::Backend* backend = platform::CurrentBackend();
+  return std::string(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?") + "/" +
+         (backend ? backend->Name() : "?");
 }

@@ -1,7 +1,6 @@
-// Cost of drawing one frame of the card: a clear, four 640 x 480 pictures,
-// 440 turned 64 x 54 tiles, the eyelid rectangle and a caption, then the
-// present. Run once on the renderer SDL picks and once on its software
-// renderer; under SDL's window-less driver both are the software renderer.
+// Cost of drawing one frame shaped like the card's: a clear, four 640 x 480
+// pictures, 440 turned 64 x 54 tiles, the eyelid rectangle and a caption,
+// then the present; on each back end (bench_support.h).
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -88,12 +87,13 @@ void DrawCaption(Scene& s) {
 
 enum Part { kFrame, kScreens, kTiles };
 
-// state.range(0): 0 the renderer SDL picks, 1 the software renderer.
 void BM_Draw(benchmark::State& state, Part part) {
+  UseSomeDisplay();
   InitPlatform();
-  ChooseRenderer(state);
+  ChooseBackend(state);
   if (OpenGraphics(640, 480, 0, 60, 0).IsNull()) {
     state.SkipWithError("no display");
+    EndBackendChoice();
     return;
   }
   Scene scene = MakeScene();
@@ -111,17 +111,16 @@ void BM_Draw(benchmark::State& state, Part part) {
     }
     Flip(0);
   }
-  const std::string label = RendererName();
-  state.SetLabel(label + (scene.font.IsNull() ? ", no caption font" : ""));
+  state.SetLabel(BackendLabel() + (scene.font.IsNull() ? ", no caption font" : ""));
   scene = Scene{};
   CloseGraphics();
-  SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+  EndBackendChoice();
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_Draw, frame, kFrame)->Apply(Renderers);
-BENCHMARK_CAPTURE(BM_Draw, four_screens, kScreens)->Apply(Renderers);
-BENCHMARK_CAPTURE(BM_Draw, tiles_440, kTiles)->Apply(Renderers);
+BENCHMARK_CAPTURE(BM_Draw, frame, kFrame)->Apply(Backends);
+BENCHMARK_CAPTURE(BM_Draw, four_screens, kScreens)->Apply(Backends);
+BENCHMARK_CAPTURE(BM_Draw, tiles_440, kTiles)->Apply(Backends);
 
 BENCHMARK_MAIN();

@@ -1,12 +1,16 @@
-// The card itself: one frame of the whole scene once every layer is in, and
-// the start-up up to the first frame. Without a display (no DISPLAY and no
+// The card itself: one frame of the whole scene once every layer is in (and
+// one after a match), the start-up up to the first frame, on each back end
+// (bench_support.h); and what scaling the CPU back end's frame into a
+// 1920 x 1080 full screen adds. Without a display (no DISPLAY and no
 // SDL_VIDEODRIVER) it runs on SDL's window-less driver.
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "bench/bench_support.h"
 #include "demo/scene.h"
@@ -16,10 +20,6 @@ namespace {
 
 using kittycard::MainVariables;
 
-void UseSomeDisplay() {
-  if (std::getenv("DISPLAY") == nullptr) setenv("SDL_VIDEODRIVER", "dummy", 0);
-}
-
 void EndCard(std::unique_ptr<MainVariables>& v) {
   kittycard::StopTimers(*v);
   v.reset();
@@ -28,19 +28,24 @@ void EndCard(std::unique_ptr<MainVariables>& v) {
   platform::CloseGraphics();
 }
 
-// after_match: the bonus cat on every tile and the speech bubble over all.
+// after_match: the bonus cat on every tile, the sparkles and the speech
+// bubble over all.
 void BM_SceneFrame(benchmark::State& state, bool after_match) {
   UseSomeDisplay();
   platform::InitPlatform();
-  ChooseRenderer(state);
+  ChooseBackend(state);
   auto v = std::make_unique<MainVariables>();
   try {
     kittycard::StartUp(*v, 0);
   } catch (const platform::RuntimeError& e) {
     state.SkipWithError(e.what());
+    EndBackendChoice();
     return;
   }
+  // The same sparkles and random draws on every back end.
   platform::SeedRandom(2024);
+  v->lstFlicks = platform::NewObject<platform::TList>(platform::TListClass);
+  kittycard::CreateFlicks(*v);
   for (int frame = 1; frame <= 225; ++frame) {
     kittycard::FrameStep(*v);
     platform::Flip(0);
@@ -54,14 +59,15 @@ void BM_SceneFrame(benchmark::State& state, bool after_match) {
     kittycard::FrameStep(*v);
     platform::Flip(0);
   }
+  state.SetLabel(BackendLabel());
   EndCard(v);
-  SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+  EndBackendChoice();
 }
 
 void BM_StartUpToFirstFrame(benchmark::State& state) {
   UseSomeDisplay();
   platform::InitPlatform();
-  ChooseRenderer(state);
+  ChooseBackend(state);
   for (auto _ : state) {
     auto v = std::make_unique<MainVariables>();
     try {
@@ -73,14 +79,39 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
     kittycard::FrameStep(*v);
     platform::Flip(0);
     state.PauseTiming();
+    state.SetLabel(BackendLabel());
     EndCard(v);
     state.ResumeTiming();
   }
-  SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+  EndBackendChoice();
+}
+
+// A window of memory of the given size.
+class MemoryWindow final : public platform::FrameTarget {
+ public:
+  MemoryWindow(int width, int height)
+      : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * height) {}
+  platform::FrameBuffer Pixels() override { return {pixels_.data(), width_, height_, width_}; }
+  void Show(int, int, int, int) override {}
+  void HidePointer() override {}
+
+ private:
+  int width_, height_;
+  std::vector<std::uint32_t> pixels_;
+};
+
+// What a present costs the CPU back end: nothing to copy into a window of the
+// display's size; the frame scaled (aspect kept) into a 1920 x 1080 one.
+void BM_CpuPresent(benchmark::State& state) {
+  std::unique_ptr<platform::Backend> backend = platform::MakeCpuBackend(
+      std::make_unique<MemoryWindow>(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))), 640, 480);
+  backend->Clear(90, 20, 120);
+  for (auto _ : state) backend->Present();
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_SceneFrame, full_scene, false)->Apply(Renderers);
-BENCHMARK_CAPTURE(BM_SceneFrame, after_match, true)->Apply(Renderers);
-BENCHMARK(BM_StartUpToFirstFrame)->Apply(Renderers);
+BENCHMARK(BM_CpuPresent)->ArgNames({"w", "h"})->Args({640, 480})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SceneFrame, full_scene, false)->Apply(Backends);
+BENCHMARK_CAPTURE(BM_SceneFrame, after_match, true)->Apply(Backends);
+BENCHMARK(BM_StartUpToFirstFrame)->Apply(Backends);

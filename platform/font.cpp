@@ -20,7 +20,34 @@
 
 namespace platform {
 
+struct FontData {
+  struct Glyph {
+    bool present = false;  // false: the font has no glyph for this code unit
+    int advance = 0;       // whole pixels
+    int x = 0;             // picture's top-left, from the pen and the top of the line
+    int y = 0;
+    Ref<TImage> picture;   // Null for a glyph with no pixels to draw
+  };
+
+  std::vector<std::uint8_t> file;  // the font's own copy; the face reads it while it lives
+  FT_Face face = nullptr;          // nullptr: the default font, drawn from `file` as 8 x 16 cells
+  bool unicode = false;            // the face's Unicode map is selected
+  std::unordered_map<char16_t, Glyph> glyphs;
+
+  FontData() = default;
+  FontData(const FontData&) = delete;
+  FontData& operator=(const FontData&) = delete;
+  ~FontData() {
+    glyphs.clear();
+    if (face != nullptr) FT_Done_Face(face);
+  }
+};
+
+void FontDataDeleter::operator()(FontData* data) const { delete data; }
+
 namespace {
+
+using Glyph = FontData::Glyph;
 
 constexpr TypeDescription kTImageFontType{"TImageFont", nullptr, 0};
 
@@ -41,29 +68,6 @@ static_assert(sizeof(kDefaultFontGlyphs) == (kDefaultLast - kDefaultFirst + 1) *
 // FreeType takes no pixel size above this; asking more would only spin the
 // downward search.
 constexpr int kLargestPixelSize = 0xFFFF;
-
-struct Glyph {
-  bool present = false;  // false: the font has no glyph for this code unit
-  int advance = 0;       // whole pixels
-  int x = 0;             // picture's top-left, from the pen and the top of the line
-  int y = 0;
-  Ref<TImage> picture;   // Null for a glyph with no pixels to draw
-};
-
-struct FontData {
-  std::vector<std::uint8_t> file;  // the font's own copy; the face reads it while it lives
-  FT_Face face = nullptr;          // nullptr: the default font, drawn from `file` as 8 x 16 cells
-  bool unicode = false;            // the face's Unicode map is selected
-  std::unordered_map<char16_t, Glyph> glyphs;
-
-  FontData() = default;
-  FontData(const FontData&) = delete;
-  FontData& operator=(const FontData&) = delete;
-  ~FontData() {
-    glyphs.clear();
-    if (face != nullptr) FT_Done_Face(face);
-  }
-};
 
 struct FontState {
   FT_Library library = nullptr;
@@ -86,7 +90,7 @@ FT_Library Library() {
   return state.library;
 }
 
-FontData& DataOf(const TImageFont& font) { return *static_cast<FontData*>(font.impl); }
+FontData& DataOf(const TImageFont& font) { return *font.data; }
 
 // A picture in white whose alpha is the coverage, so that drawing tints it
 // with the current colour. `border` adds that many transparent pixels around it.
@@ -158,7 +162,7 @@ const Glyph& GlyphOf(const TImageFont& font, char16_t code) {
 
 Ref<TImageFont> NewFont(std::unique_ptr<FontData> data) {
   Ref<TImageFont> font = NewObject<TImageFont>(TImageFontClass);
-  font->impl = data.release();
+  font->data.reset(data.release());
   return font;
 }
 
@@ -195,12 +199,7 @@ constinit const ClassRecord TImageFontClass =
 
 int TImageFont::New(Object* self) { return NewInstance<TImageFont>(self, TImageFontClass); }
 
-int TImageFont::Delete(Object* self) {
-  auto* font = static_cast<TImageFont*>(self);
-  delete static_cast<FontData*>(font->impl);
-  font->impl = nullptr;
-  return DeleteInstance<TImageFont>(self);
-}
+int TImageFont::Delete(Object* self) { return DeleteInstance<TImageFont>(self); }
 
 Ref<TImageFont> LoadImageFont(const Ref<String>& url, int size, int style) {
   const std::string what = url.IsNull() ? std::string("(Null)") : url->ToUtf8();

@@ -4,6 +4,7 @@
 // built-in 8 x 16 default font. Text y is the top of the line.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "image.h"
@@ -17,6 +18,12 @@ constexpr int BOLDFONT = 1;
 constexpr int ITALICFONT = 2;
 constexpr int SMOOTHFONT = 4;
 
+// The font engine's data: the font's own copy of the file, its glyph cache (font.cpp).
+struct FontData;
+struct FontDataDeleter {
+  void operator()(FontData* data) const;
+};
+
 class TImageFont final : public Object {
  public:
   int size = 0;      // pixels per em actually used
@@ -24,7 +31,7 @@ class TImageFont final : public Object {
   int height = 0;    // whole pixels, from the font engine
   int ascent = 0;
   int descent = 0;
-  void* impl = nullptr;  // engine data: the font's own copy of the file, glyph cache
+  std::unique_ptr<FontData, FontDataDeleter> data;
 
   static int New(Object* self);
   static int Delete(Object* self);

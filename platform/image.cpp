@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/backend.h"
+
 namespace platform {
 
 namespace {
@@ -38,10 +40,9 @@ constinit const ClassRecord TImageClass =
 
 int TImage::New(Object* self) { return NewInstance<TImage>(self, TImageClass); }
 
-int TImage::Delete(Object* self) {
-  ReleaseImageTexture(*static_cast<TImage*>(self));
-  return DeleteInstance<TImage>(self);
-}
+int TImage::Delete(Object* self) { return DeleteInstance<TImage>(self); }
+
+void ImageDrawableDeleter::operator()(ImageDrawable* drawable) const { delete drawable; }
 
 Ref<TImage> LoadImage(const Ref<TPixmap>& pixmap, int flags) {
   if (pixmap.IsNull()) return nullptr;

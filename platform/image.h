@@ -1,7 +1,9 @@
 #pragma once
 
 // Pictures: a pixmap with a handle, drawn by DrawImage. The drawable form
-// (the back end's texture) is made on the first draw.
+// (the back end's texture or prepared pixels) is made on the first draw.
+
+#include <memory>
 
 #include "object.h"
 #include "pixmap.h"
@@ -14,6 +16,12 @@ constexpr int MASKEDIMAGE = 1;
 constexpr int FILTEREDIMAGE = 2;
 constexpr int MIPMAPPEDIMAGE = 4;
 
+// The back end's drawable form of a picture (backend.h).
+class ImageDrawable;
+struct ImageDrawableDeleter {
+  void operator()(ImageDrawable* drawable) const;
+};
+
 class TImage final : public Object {
  public:
   int width = 0;
@@ -21,9 +29,9 @@ class TImage final : public Object {
   float handle_x = 0.0f;
   float handle_y = 0.0f;
   int flags = 0;
-  Ref<TPixmap> pixmap;        // frame 0
-  void* texture = nullptr;    // the back end's drawable form, made on first draw
-  int texture_generation = 0; // display that made `texture`
+  Ref<TPixmap> pixmap;  // frame 0
+  // Made by the back end on the first draw, kept while it can be drawn again.
+  std::unique_ptr<ImageDrawable, ImageDrawableDeleter> drawable;
 
   static int New(Object* self);
   static int Delete(Object* self);
@@ -43,9 +51,5 @@ void SetImageHandle(const Ref<TImage>& image, float x, float y);
 void CentreImageHandle(const Ref<TImage>& image);
 int ImageWidth(const Ref<TImage>& image);
 int ImageHeight(const Ref<TImage>& image);
-
-// Frees the picture's drawable form (graphics.cpp); its texture is destroyed
-// only while the display that made it is still open.
-void ReleaseImageTexture(TImage& image);
 
 }  // namespace platform

@@ -453,11 +453,11 @@ TEST_F(FontDrawTest, AGlyphsPictureIsMadeOnceAndKept) {
   Ref<TImage> before = GlyphPicture(font, 'e');
   ASSERT_FALSE(before.IsNull());
   DrawText(S(u"ee"), 10, 5);
-  void* texture = before->texture;
-  EXPECT_NE(texture, nullptr);
+  const ImageDrawable* drawable = before->drawable.get();
+  EXPECT_NE(drawable, nullptr);
   DrawText(S(u"e"), 100, 5);
   EXPECT_EQ(GlyphPicture(font, 'e'), before);
-  EXPECT_EQ(before->texture, texture);
+  EXPECT_EQ(before->drawable.get(), drawable);
 
   SetImageFont(nullptr);
   Ref<TImage> cell = GlyphPicture(nullptr, 'e');

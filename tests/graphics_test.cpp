@@ -4,7 +4,10 @@
 
 #include <array>
 #include <cstdlib>
+#include <fstream>
+#include <optional>
 #include <set>
+#include <string>
 #include <tuple>
 
 #include "display_fixture.h"
@@ -38,9 +41,10 @@ constexpr Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255}, kRed{255, 0, 0}, kBlue{0, 
 
 }  // namespace
 
-class DrawingTest : public DisplayTest {};
+class DrawingTest : public EachBackendTest {};
+INSTANTIATE_FOR_EACH_BACKEND(DrawingTest);
 
-TEST_F(DrawingTest, OpensWithDefaultsAndClearsToBlack) {
+TEST_P(DrawingTest, OpensWithDefaultsAndClearsToBlack) {
   EXPECT_TRUE(GraphicsOpen());
   EXPECT_EQ(GraphicsWidth(), 640);
   EXPECT_EQ(GraphicsHeight(), 480);
@@ -74,7 +78,7 @@ TEST_F(DrawingTest, OpensWithDefaultsAndClearsToBlack) {
 }
 
 // White over black at each alpha: the drawn value is trunc(clamped alpha * 255).
-TEST_F(DrawingTest, AlphaIsClampedAndTruncatedToEightBits) {
+TEST_P(DrawingTest, AlphaIsClampedAndTruncatedToEightBits) {
   const struct {
     float alpha;
     int drawn;
@@ -96,10 +100,10 @@ TEST_F(DrawingTest, AlphaIsClampedAndTruncatedToEightBits) {
 
 // A picture with a different colour in each corner pixel shows where its
 // corners land.
-class PlacementTest : public DisplayTest {
+class PlacementTest : public EachBackendTest {
  protected:
   void SetUp() override {
-    DisplayTest::SetUp();
+    EachBackendTest::SetUp();
     Ref<TPixmap> pm = CreatePixmap(64, 54);
     for (std::size_t i = 3; i < pm->pixels.size(); i += 4) pm->pixels[i] = 255;  // opaque black
     auto put = [&](int x, int y, Rgb c) {
@@ -113,8 +117,9 @@ class PlacementTest : public DisplayTest {
   }
   Ref<TImage> tile;
 };
+INSTANTIATE_FOR_EACH_BACKEND(PlacementTest);
 
-TEST_F(PlacementTest, CentredHandleLandsOnThePointExactly) {
+TEST_P(PlacementTest, CentredHandleLandsOnThePointExactly) {
   CentreImageHandle(tile);
   const struct {
     float angle;
@@ -141,7 +146,7 @@ TEST_F(PlacementTest, CentredHandleLandsOnThePointExactly) {
 
 // A growing angle turns clockwise on the screen: a quarter turn about the
 // top-left corner puts the top-right corner straight below the handle.
-TEST_F(PlacementTest, QuarterTurnIsClockwiseAboutTheHandle) {
+TEST_P(PlacementTest, QuarterTurnIsClockwiseAboutTheHandle) {
   SetRotation(90);
   DrawImage(tile, 200, 100);
   Ref<TPixmap> pm = GrabPixmap(130, 90, 80, 90);
@@ -163,7 +168,7 @@ TEST_F(PlacementTest, QuarterTurnIsClockwiseAboutTheHandle) {
 
 // Flags 0 sample the nearest pixel: a turned hard-edged picture shows only
 // its own colours and the background, never a blend of them.
-TEST_F(DrawingTest, TurnedPictureIsNotSmoothed) {
+TEST_P(DrawingTest, TurnedPictureIsNotSmoothed) {
   Ref<TPixmap> pm = CreatePixmap(40, 40);
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 40; ++x) {
@@ -195,7 +200,7 @@ TEST_F(DrawingTest, TurnedPictureIsNotSmoothed) {
   EXPECT_GT(seen.size(), 3u);
 }
 
-TEST_F(DrawingTest, RectangleExtendsFromItsCorner) {
+TEST_P(DrawingTest, RectangleExtendsFromItsCorner) {
   const struct {
     float w, h;
     int left, top, right, bottom;  // filled span, inclusive; left > right: nothing
@@ -223,7 +228,7 @@ TEST_F(DrawingTest, RectangleExtendsFromItsCorner) {
   }
 }
 
-TEST_F(DrawingTest, ColourTintsAndStaysAsSet) {
+TEST_P(DrawingTest, ColourTintsAndStaysAsSet) {
   SetBlend(ALPHABLEND);
   Ref<TImage> white = SolidImage(8, 8, kWhite);
   Ref<TImage> grey = SolidImage(8, 8, {200, 100, 50});
@@ -242,7 +247,7 @@ TEST_F(DrawingTest, ColourTintsAndStaysAsSet) {
 }
 
 // Masked drawing: a pixel shows, opaque, when its alpha reaches one half.
-TEST_F(DrawingTest, BlendModes) {
+TEST_P(DrawingTest, BlendModes) {
   Ref<TPixmap> pm = CreatePixmap(4, 1);
   const int alphas[4] = {0, 127, 128, 255};
   for (int x = 0; x < 4; ++x) {
@@ -278,7 +283,7 @@ TEST_F(DrawingTest, BlendModes) {
 
 // A picture drawn on one display is drawn again after the display is
 // reopened, and can be dropped while none is open.
-TEST_F(DrawingTest, PicturesOutliveTheDisplay) {
+TEST_P(DrawingTest, PicturesOutliveTheDisplay) {
   SetBlend(ALPHABLEND);
   Ref<TImage> red = SolidImage(4, 4, kRed);
   Ref<TImage> blue = SolidImage(4, 4, kBlue);
@@ -293,7 +298,7 @@ TEST_F(DrawingTest, PicturesOutliveTheDisplay) {
   Flip(0);
 }
 
-TEST_F(DrawingTest, MisuseRaisesRuntimeErrors) {
+TEST_P(DrawingTest, MisuseRaisesRuntimeErrors) {
   EXPECT_THROW(DrawImage(Ref<TImage>(), 0, 0), RuntimeError);
   Ref<TImage> picture = SolidImage(2, 2, kWhite);
   EXPECT_THROW(DrawImage(picture, 0, 0, 1), RuntimeError);
@@ -341,4 +346,92 @@ TEST(OpenGraphicsTest, FullScreenWithoutModesStillOpens) {
   Flip(-1);
   EXPECT_EQ(GraphicsWidth(), 640);
   CloseGraphics();
+}
+
+namespace {
+
+// Sets (or with nullptr unsets) an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) saved_ = old;
+    value ? setenv(name, value, 1) : unsetenv(name);
+  }
+  ~ScopedEnv() { saved_ ? setenv(name_, saved_->c_str(), 1) : unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
+bool MapsContain(const std::string& what) {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    if (line.find(what) != std::string::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// Without graphics hardware the platform draws with its CPU back end; tests
+// and benchmarks can force the GPU one, here on SDL's software renderer.
+TEST(OpenGraphicsTest, TheWindowlessDriverGetsTheCpuBackEnd) {
+  InitPlatform();
+  ASSERT_FALSE(OpenGraphics(640, 480, 0, 60, 0).IsNull());
+  EXPECT_EQ(CurrentBackend()->Name(), "cpu");
+  CloseGraphics();
+  EXPECT_EQ(CurrentBackend(), nullptr);
+
+  ForceBackend(BackendChoice::kGpu);
+  ASSERT_FALSE(OpenGraphics(640, 480, 0, 60, 0).IsNull());
+  EXPECT_EQ(CurrentBackend()->Name(), "gpu/software");
+  CloseGraphics();
+  ForceBackend(BackendChoice::kAutomatic);
+}
+
+// SDL falls back on a window-less driver by itself when there is no display;
+// the card would then run unseen, and no key could end it.
+TEST(OpenGraphicsTest, AWindowlessDriverNobodyAskedForIsRefused) {
+  InitPlatform();
+  ScopedEnv no_driver("SDL_VIDEODRIVER", nullptr), no_x("DISPLAY", nullptr), no_wayland("WAYLAND_DISPLAY", nullptr);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(OpenGraphics(640, 480, 0, 60, 0).IsNull());
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("OpenGraphics: no display: DISPLAY is not set"), std::string::npos) << err;
+  EXPECT_FALSE(GraphicsOpen());
+
+  // Asked for by name, it is taken.
+  ScopedEnv offscreen("SDL_VIDEODRIVER", "offscreen");
+  ASSERT_FALSE(OpenGraphics(640, 480, 0, 60, 0).IsNull());
+  CloseGraphics();
+}
+
+// The off-screen driver would put an OpenGL texture behind the window's
+// pixels (and with it Mesa and its threads); the CPU back end wants none.
+TEST(OpenGraphicsTest, TheCpuBackEndLoadsNoOpenGL) {
+  InitPlatform();
+  ScopedEnv offscreen("SDL_VIDEODRIVER", "offscreen");
+  ASSERT_FALSE(OpenGraphics(640, 480, 0, 60, 0).IsNull());
+  EXPECT_EQ(CurrentBackend()->Name(), "cpu");
+  Cls();
+  Flip(0);
+  EXPECT_FALSE(MapsContain("libGL")) << "OpenGL is loaded";
+  EXPECT_FALSE(MapsContain("libEGL")) << "EGL is loaded";
+  CloseGraphics();
+}
+
+// A picture keeps what one back end made of it; the next back end makes its own.
+TEST(OpenGraphicsTest, APictureDrawsOnWhicheverBackEndComesNext) {
+  InitPlatform();
+  Ref<TImage> blue = SolidImage(4, 4, kBlue);
+  for (BackendChoice choice : {BackendChoice::kGpu, BackendChoice::kCpu, BackendChoice::kGpu}) {
+    ForceBackend(choice);
+    ASSERT_FALSE(OpenGraphics(640, 480, 0, 60, 0).IsNull());
+    SCOPED_TRACE(CurrentBackend()->Name());
+    DrawImage(blue, 5, 5);
+    EXPECT_EQ(PixelAt(6, 6), kBlue);
+    CloseGraphics();
+  }
+  ForceBackend(BackendChoice::kAutomatic);
 }

@@ -2,6 +2,7 @@
 # End-to-end: each program under a real X server (Xvfb). A screenshot after
 # about two seconds must show the background and the first tile layers;
 # Alt+F4 must change nothing; Space must end the program with exit code 0.
+# First, without any display, each must refuse to start.
 # Usage: run.sh <kittycard> <kittycard-windowed> <output dir>
 set -uo pipefail
 
@@ -14,6 +15,18 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 for tool in Xvfb xdotool convert; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+
+# Without any display, each program ends at once with its reason and a
+# non-zero exit code, rather than running unseen on an off-screen driver.
+for program in "$windowed" "$fullscreen"; do
+  name=$(basename "$program")
+  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 "$program" >"$out/$name.nodisplay" 2>&1
+  status=$?
+  [ "$status" -ne 0 ] && [ "$status" -ne 124 ] || fail "$name without a display: exit code $status"
+  grep -q "no display: DISPLAY is not set" "$out/$name.nodisplay" \
+    || fail "$name without a display gave no reason: $(cat "$out/$name.nodisplay")"
+  echo "$name: without a display it ends at once with exit code $status"
 done
 
 source "$(dirname "$0")/xvfb.sh"

@@ -1,0 +1,110 @@
+#pragma once
+
+// Inside the platform: what the drawing calls need from whatever makes the
+// pixels. graphics.cpp keeps the drawing state and talks only to a Backend.
+// sdl_display.cpp opens the window and picks one of the two back ends:
+//   - the GPU one over SDL_Renderer (in sdl_display.cpp), on real graphics
+//     hardware;
+//   - the CPU one (cpu_backend.cpp), our rasteriser into a buffer of the
+//     display's size shown through the window's own pixels, everywhere else.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/graphics.h"
+#include "platform/image.h"
+#include "platform/pixmap.h"
+
+namespace platform {
+
+// What one draw paints with: the colour (each channel scales the picture's),
+// the 8-bit alpha, the blend mode (MASKBLEND, SOLIDBLEND, ALPHABLEND).
+struct Paint {
+  std::uint8_t red = 255, green = 255, blue = 255, alpha = 255;
+  int blend = ALPHABLEND;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  virtual void Clear(std::uint8_t red, std::uint8_t green, std::uint8_t blue) = 0;
+  // The picture's top-left corner at (x, y) before turning, turned by
+  // `degrees` (clockwise on the screen) about the point (pivot_x, pivot_y)
+  // of the picture.
+  virtual void DrawPicture(TImage& image, float x, float y, float pivot_x, float pivot_y, float degrees,
+                           const Paint& paint) = 0;
+  // A filled rectangle from (x, y), `width` and `height` along the turned
+  // axes, turned by `degrees` about (x, y).
+  virtual void FillRect(float x, float y, float width, float height, float degrees, const Paint& paint) = 0;
+  virtual void Present() = 0;
+  // The back buffer inside the rectangle; pixels outside the display stay
+  // transparent black.
+  virtual Ref<TPixmap> Read(int x, int y, int width, int height) = 0;
+
+  // Vertical sync: kept only when three test flips each took about one
+  // refresh period. False when there is none to keep.
+  virtual bool SettleVSync(int hertz) = 0;
+  virtual void SetVSync(bool on) = 0;
+  // Hides the pointer while it is over the window.
+  virtual void HidePointer() = 0;
+  // "cpu", or "gpu" and the renderer's name: for tests and benchmarks.
+  virtual std::string Name() const = 0;
+};
+
+// The open display's back end, nullptr while none is open (graphics.cpp).
+const Backend* CurrentBackend();
+
+// What a back end keeps with a picture to draw it again cheaply (its texture,
+// its prepared pixels). Made on the picture's first draw, owned by the picture.
+class ImageDrawable {
+ public:
+  virtual ~ImageDrawable() = default;
+};
+
+// The display to open: `fullscreen` covers the screen at the nearest mode,
+// the scene scaled to fit with its aspect kept.
+struct DisplayRequest {
+  int width = 0;
+  int height = 0;
+  bool fullscreen = false;
+  int hertz = 0;
+};
+
+// Which back end draws. kAutomatic is what the program always gets; tests
+// and benchmarks force one of the others.
+enum class BackendChoice { kAutomatic, kGpu, kCpu };
+void ForceBackend(BackendChoice choice);
+
+// Opens the window and the back end that fits it (sdl_display.cpp); nullptr
+// with the reason in `why` when it cannot, or when the only display there is
+// is one nobody can see.
+std::unique_ptr<Backend> OpenBackend(const DisplayRequest& request, std::string& why);
+
+// 32-bit pixels 0x00RRGGBB, `pitch` pixels a row. Not owned.
+struct FrameBuffer {
+  std::uint32_t* pixels = nullptr;
+  int width = 0;
+  int height = 0;
+  int pitch = 0;
+};
+
+// The window's own pixels, where the CPU back end's frames go (sdl_display.cpp).
+class FrameTarget {
+ public:
+  virtual ~FrameTarget() = default;
+  // The whole window, which may be larger than the display (full screen on a
+  // screen without the display's mode); empty when the window has no pixels
+  // to give. Valid until they are asked for again: a window that has changed
+  // size gives new ones then.
+  virtual FrameBuffer Pixels() = 0;
+  // Puts the rectangle of Pixels() on the screen.
+  virtual void Show(int x, int y, int width, int height) = 0;
+  virtual void HidePointer() = 0;
+};
+
+// Draws a display of `width` x `height` with our rasteriser (cpu_backend.cpp).
+std::unique_ptr<Backend> MakeCpuBackend(std::unique_ptr<FrameTarget> target, int width, int height);
+
+}  // namespace platform
