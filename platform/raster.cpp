@@ -115,7 +115,8 @@ struct Picture::Data {
   Sprite upright;  // the picture as it is: the argb pixels and their runs
 
   // The turned form last asked for twice running, sampled once and drawn
-  // from then on (tiles turned alike, drawn by the hundred).
+  // from then on (tiles turned alike, drawn by the hundred). Drawing updates
+  // it, so a picture is drawn from one thread at a time.
   mutable TurnKey last_key;
   mutable bool has_last_key = false;
   mutable Sprite turned;
