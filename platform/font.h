@@ -9,7 +9,7 @@
 
 #include "image.h"
 #include "object.h"
-#include "string.h"
+#include "text.h"
 
 namespace platform {
 

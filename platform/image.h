@@ -7,7 +7,7 @@
 
 #include "object.h"
 #include "pixmap.h"
-#include "string.h"
+#include "text.h"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 
 namespace platform {
 
-void StartObjectModule();    // object.cpp, string.cpp, list.cpp: built-in classes
+void StartObjectModule();    // object.cpp, text.cpp, list.cpp: built-in classes
 void StartEmbeddedModule();  // embedded.cpp
 void StartRandomModule();    // random.cpp
 void StartEventsModule();    // events.cpp, keyboard.cpp: SDL events; waits to the millisecond

@@ -9,7 +9,7 @@
 #include "platform/list.h"
 #include "platform/modules.h"
 #include "platform/runtime.h"
-#include "platform/string.h"
+#include "platform/text.h"
 
 namespace platform {
 

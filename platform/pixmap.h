@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "object.h"
-#include "string.h"
+#include "text.h"
 
 namespace platform {
 

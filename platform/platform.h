@@ -13,5 +13,5 @@
 #include "pixmap.h"
 #include "random.h"
 #include "runtime.h"
-#include "string.h"
+#include "text.h"
 #include "timer.h"

@@ -1,4 +1,4 @@
-#include "platform/string.h"
+#include "platform/text.h"
 
 #include <algorithm>
 #include <cstring>
