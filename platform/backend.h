@@ -56,13 +56,6 @@ class Backend {
 // The open display's back end, nullptr while none is open (graphics.cpp).
 const Backend* CurrentBackend();
 
-// What a back end keeps with a picture to draw it again cheaply (its texture,
-// its prepared pixels). Made on the picture's first draw, owned by the picture.
-class ImageDrawable {
- public:
-  virtual ~ImageDrawable() = default;
-};
-
 // The display to open: `fullscreen` covers the screen at the nearest mode,
 // the scene scaled to fit with its aspect kept.
 struct DisplayRequest {

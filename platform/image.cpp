@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "platform/backend.h"
-
 namespace platform {
 
 namespace {
@@ -41,8 +39,6 @@ constinit const ClassRecord TImageClass =
 int TImage::New(Object* self) { return NewInstance<TImage>(self, TImageClass); }
 
 int TImage::Delete(Object* self) { return DeleteInstance<TImage>(self); }
-
-void ImageDrawableDeleter::operator()(ImageDrawable* drawable) const { delete drawable; }
 
 Ref<TImage> LoadImage(const Ref<TPixmap>& pixmap, int flags) {
   if (pixmap.IsNull()) return nullptr;

@@ -16,10 +16,11 @@ constexpr int MASKEDIMAGE = 1;
 constexpr int FILTEREDIMAGE = 2;
 constexpr int MIPMAPPEDIMAGE = 4;
 
-// The back end's drawable form of a picture (backend.h).
-class ImageDrawable;
-struct ImageDrawableDeleter {
-  void operator()(ImageDrawable* drawable) const;
+// What a back end keeps with a picture to draw it again cheaply (its texture,
+// its prepared pixels). Each back end derives its own.
+class ImageDrawable {
+ public:
+  virtual ~ImageDrawable() = default;
 };
 
 class TImage final : public Object {
@@ -31,7 +32,7 @@ class TImage final : public Object {
   int flags = 0;
   Ref<TPixmap> pixmap;  // frame 0
   // Made by the back end on the first draw, kept while it can be drawn again.
-  std::unique_ptr<ImageDrawable, ImageDrawableDeleter> drawable;
+  std::unique_ptr<ImageDrawable> drawable;
 
   static int New(Object* self);
   static int Delete(Object* self);
