@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/graphics.h"
 
 // No X display: SDL's window-less driver.
 inline void UseSomeDisplay() {

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/graphics.h"
+#include "platform/blend.h"
 #include "platform/image.h"
 #include "platform/pixmap.h"
 
@@ -52,9 +52,6 @@ class Backend {
   // "cpu", or "gpu" and the renderer's name: for tests and benchmarks.
   virtual std::string Name() const = 0;
 };
-
-// The open display's back end, nullptr while none is open (graphics.cpp).
-const Backend* CurrentBackend();
 
 // The display to open: `fullscreen` covers the screen at the nearest mode,
 // the scene scaled to fit with its aspect kept.

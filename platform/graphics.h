@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "blend.h"
 #include "image.h"
 #include "object.h"
 #include "pixmap.h"
@@ -23,11 +24,6 @@ class TGraphics final : public Object {
 };
 
 extern const ClassRecord TGraphicsClass;
-
-// Blend modes.
-constexpr int MASKBLEND = 1;
-constexpr int SOLIDBLEND = 2;
-constexpr int ALPHABLEND = 3;
 
 // Opens the display: depth 0 a fixed-size window titled AppTitle(), otherwise
 // full screen at the nearest mode to width x height (the scene scaled to fit,
@@ -73,5 +69,10 @@ void DrawRect(float x, float y, float width, float height);
 
 // Reads back a rectangle of the back buffer (for tests and screenshots).
 Ref<TPixmap> GrabPixmap(int x, int y, int width, int height);
+
+// The open display's back end (backend.h), nullptr while none is open: tests
+// and benchmarks ask for its name.
+class Backend;
+const Backend* CurrentBackend();
 
 }  // namespace platform
