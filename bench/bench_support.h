@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/backend.h"
 #include "platform/graphics.h"
+#include "platform/sdl_display.h"
 
 // No X display: SDL's window-less driver.
 inline void UseSomeDisplay() {

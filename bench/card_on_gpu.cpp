@@ -2,7 +2,7 @@
 // only to measure it against the CPU back end on a machine without graphics
 // hardware. The card itself reads no setting for this.
 #include "demo/scene.h"
-#include "platform/backend.h"
+#include "platform/sdl_display.h"
 #include "platform/runtime.h"
 
 int main(int argc, char** argv) {

@@ -14,6 +14,7 @@
 
 #include "bench/bench_support.h"
 #include "demo/scene.h"
+#include "platform/cpu_backend.h"
 #include "platform/platform.h"
 
 namespace {

@@ -2,14 +2,13 @@
 
 // Inside the platform: what the drawing calls need from whatever makes the
 // pixels. graphics.cpp keeps the drawing state and talks only to a Backend.
-// sdl_display.cpp opens the window and picks one of the two back ends:
+// sdl_display.h opens the window and picks one of the two back ends:
 //   - the GPU one over SDL_Renderer (in sdl_display.cpp), on real graphics
 //     hardware;
-//   - the CPU one (cpu_backend.cpp), our rasteriser into a buffer of the
+//   - the CPU one (cpu_backend.h), our rasteriser into a buffer of the
 //     display's size shown through the window's own pixels, everywhere else.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "platform/blend.h"
@@ -52,49 +51,5 @@ class Backend {
   // "cpu", or "gpu" and the renderer's name: for tests and benchmarks.
   virtual std::string Name() const = 0;
 };
-
-// The display to open: `fullscreen` covers the screen at the nearest mode,
-// the scene scaled to fit with its aspect kept.
-struct DisplayRequest {
-  int width = 0;
-  int height = 0;
-  bool fullscreen = false;
-  int hertz = 0;
-};
-
-// Which back end draws. kAutomatic is what the program always gets; tests
-// and benchmarks force one of the others.
-enum class BackendChoice { kAutomatic, kGpu, kCpu };
-void ForceBackend(BackendChoice choice);
-
-// Opens the window and the back end that fits it (sdl_display.cpp); nullptr
-// with the reason in `why` when it cannot, or when the only display there is
-// is one nobody can see.
-std::unique_ptr<Backend> OpenBackend(const DisplayRequest& request, std::string& why);
-
-// 32-bit pixels 0x00RRGGBB, `pitch` pixels a row. Not owned.
-struct FrameBuffer {
-  std::uint32_t* pixels = nullptr;
-  int width = 0;
-  int height = 0;
-  int pitch = 0;
-};
-
-// The window's own pixels, where the CPU back end's frames go (sdl_display.cpp).
-class FrameTarget {
- public:
-  virtual ~FrameTarget() = default;
-  // The whole window, which may be larger than the display (full screen on a
-  // screen without the display's mode); empty when the window has no pixels
-  // to give. Valid until they are asked for again: a window that has changed
-  // size gives new ones then.
-  virtual FrameBuffer Pixels() = 0;
-  // Puts the rectangle of Pixels() on the screen.
-  virtual void Show(int x, int y, int width, int height) = 0;
-  virtual void HidePointer() = 0;
-};
-
-// Draws a display of `width` x `height` with our rasteriser (cpu_backend.cpp).
-std::unique_ptr<Backend> MakeCpuBackend(std::unique_ptr<FrameTarget> target, int width, int height);
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 // pixels when the window is the display's size, else into a buffer of ours
 // that is scaled into the window on each present.
 
+#include "platform/cpu_backend.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -9,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/backend.h"
 #include "platform/raster.h"
 
 namespace platform {

@@ -16,6 +16,7 @@
 #include "platform/modules.h"
 #include "platform/pacing.h"
 #include "platform/runtime.h"
+#include "platform/sdl_display.h"
 
 namespace platform {
 

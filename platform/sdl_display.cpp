@@ -2,6 +2,8 @@
 // GPU back end over SDL_Renderer with its vertical sync, and the window's own
 // pixels for the CPU back end.
 
+#include "platform/sdl_display.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -14,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/cpu_backend.h"
 #include "platform/runtime.h"
 
 namespace platform {

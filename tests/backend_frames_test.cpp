@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "demo/scene.h"
-#include "platform/backend.h"
 #include "platform/platform.h"
+#include "platform/sdl_display.h"
 
 using namespace platform;
 using kittycard::MainVariables;

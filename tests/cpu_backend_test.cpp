@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/cpu_backend.h"
 #include "platform/platform.h"
 
 using namespace platform;

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "platform/backend.h"
 #include "platform/platform.h"
+#include "platform/sdl_display.h"
 
 class DisplayTest : public ::testing::Test {
  protected:

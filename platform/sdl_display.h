@@ -1,0 +1,30 @@
+#pragma once
+
+// SDL's video: the window, and the back end that draws into it.
+
+#include <memory>
+#include <string>
+
+#include "platform/backend.h"
+
+namespace platform {
+
+// The display to open: `fullscreen` covers the screen at the nearest mode,
+// the scene scaled to fit with its aspect kept.
+struct DisplayRequest {
+  int width = 0;
+  int height = 0;
+  bool fullscreen = false;
+  int hertz = 0;
+};
+
+// Which back end draws. kAutomatic is what the program always gets; tests
+// and benchmarks force one of the others.
+enum class BackendChoice { kAutomatic, kGpu, kCpu };
+void ForceBackend(BackendChoice choice);
+
+// Opens the window and the back end that fits it; nullptr with the reason in
+// `why` when it cannot, or when the only display there is is one nobody can see.
+std::unique_ptr<Backend> OpenBackend(const DisplayRequest& request, std::string& why);
+
+}  // namespace platform
