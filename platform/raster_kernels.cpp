@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/raster_paths.h"
-
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif

@@ -44,6 +44,9 @@ struct Kernels {
                  std::int64_t dv, int n, std::uint32_t* out);
 };
 
+// x / 255 rounded down, for 0 <= x <= 255 * 255, without dividing.
+constexpr unsigned Div255(unsigned x) { return (x + 1 + (x >> 8)) >> 8; }
+
 const Kernels& ScalarKernels();
 // Null where this build or this processor cannot run them.
 const Kernels* Sse2Kernels();

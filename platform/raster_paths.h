@@ -20,7 +20,4 @@ void ForcePath(Path path);
 void UseBestPath();
 Path CurrentPath();
 
-// x / 255 rounded down, for 0 <= x <= 255 * 255, without dividing.
-constexpr unsigned Div255(unsigned x) { return (x + 1 + (x >> 8)) >> 8; }
-
 }  // namespace platform::raster::detail

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/raster.h"
+#include "platform/raster_kernels.h"
 #include "platform/raster_paths.h"
 
 using namespace platform::raster;
