@@ -4,7 +4,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/modules.h"
 
 namespace platform {
 

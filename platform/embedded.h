@@ -45,4 +45,7 @@ Ref<TStream> ReadStream(const Ref<String>& url);
 // Copies the whole content of `url` into `out`; false when the URL opens nothing.
 bool LoadBytes(const Ref<String>& url, std::vector<std::uint8_t>& out);
 
+// Registers TStream.
+void StartEmbeddedModule();
+
 }  // namespace platform

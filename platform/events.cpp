@@ -5,7 +5,6 @@
 #include <csignal>
 #include <string>
 
-#include "platform/modules.h"
 #include "platform/runtime.h"
 
 namespace platform {

@@ -14,6 +14,9 @@ void PollSystem();
 // timer deadline that passes is such an event, as is any input.
 void WaitSystem();
 
+// Starts SDL's events (video starts with the display).
+void StartEventsModule();
+
 namespace detail {
 
 // Whether the events module has started (timers need it to be waited on).

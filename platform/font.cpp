@@ -14,7 +14,6 @@
 
 #include "platform/embedded.h"
 #include "platform/graphics.h"
-#include "platform/modules.h"
 #include "platform/pixmap.h"
 #include "platform/runtime.h"
 

@@ -58,4 +58,7 @@ void DrawText(const Ref<String>& text, float x, float y);
 // Null object when there is nothing to draw.
 Ref<TImage> GlyphPicture(const Ref<TImageFont>& font, int code);
 
+// Registers TImageFont and the default font's files, and loads the default font.
+void StartFontModule();
+
 }  // namespace platform

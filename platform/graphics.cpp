@@ -13,7 +13,6 @@
 #include "platform/backend.h"
 #include "platform/font.h"
 #include "platform/keyboard.h"
-#include "platform/modules.h"
 #include "platform/pacing.h"
 #include "platform/runtime.h"
 #include "platform/sdl_display.h"

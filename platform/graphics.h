@@ -70,6 +70,9 @@ void DrawRect(float x, float y, float width, float height);
 // Reads back a rectangle of the back buffer (for tests and screenshots).
 Ref<TPixmap> GrabPixmap(int x, int y, int width, int height);
 
+// Registers TPixmap, TImage and TGraphics.
+void StartGraphicsModule();
+
 // The open display's back end (backend.h), nullptr while none is open: tests
 // and benchmarks ask for its name.
 class Backend;

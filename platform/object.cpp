@@ -7,7 +7,6 @@
 #include <string>
 
 #include "platform/list.h"
-#include "platform/modules.h"
 #include "platform/runtime.h"
 #include "platform/text.h"
 

@@ -84,6 +84,9 @@ int RegisterType(const ClassRecord* cls);
 // The class registered under `name`, or nullptr.
 const ClassRecord* FindType(const char* name);
 
+// Registers the built-in classes.
+void StartObjectModule();
+
 inline void Retain(Object* o) {
   if (o->refs >= 0) ++o->refs;
 }

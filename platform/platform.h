@@ -15,3 +15,10 @@
 #include "runtime.h"
 #include "text.h"
 #include "timer.h"
+
+namespace platform {
+
+// Starts every platform module, each exactly once (later calls do nothing).
+void InitPlatform();
+
+}  // namespace platform

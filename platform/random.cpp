@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <random>
 
-#include "platform/modules.h"
-
 namespace platform {
 
 namespace {
@@ -35,7 +33,5 @@ std::int32_t RandomInt(std::int32_t a, std::int32_t b) {
   } while (x >= limit);
   return static_cast<std::int32_t>(lo + static_cast<std::int64_t>(x % range));
 }
-
-void StartRandomModule() {}
 
 }  // namespace platform

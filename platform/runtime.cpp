@@ -8,8 +8,6 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/modules.h"
-
 namespace platform {
 
 namespace {
@@ -65,7 +63,6 @@ void RunExitHandlers() {
 int RunProgram(int argc, char** argv, void (*main_routine)()) {
   Title() = FileNameOf(argc > 0 ? argv[0] : nullptr);
   try {
-    StartObjectModule();
     main_routine();
   } catch (const RuntimeError& e) {
     DieWith(e.what());
@@ -78,19 +75,6 @@ int RunProgram(int argc, char** argv, void (*main_routine)()) {
   RunExitHandlers();
   std::fflush(stdout);
   return 0;
-}
-
-void InitPlatform() {
-  static bool started = false;
-  if (started) return;
-  started = true;
-  StartObjectModule();
-  StartEmbeddedModule();
-  StartRandomModule();
-  StartEventsModule();
-  StartTimerModule();
-  StartGraphicsModule();
-  StartFontModule();
 }
 
 void EndProgram() {

@@ -20,9 +20,6 @@ class RuntimeError : public std::runtime_error {
 // RuntimeError into its text on stderr and exit code -1 (255).
 int RunProgram(int argc, char** argv, void (*main_routine)());
 
-// Starts every platform module, each exactly once (later calls do nothing).
-void InitPlatform();
-
 // Runs the exit handlers (last added first), then ends the process with exit code 0.
 [[noreturn]] void EndProgram();
 

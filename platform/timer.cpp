@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/events.h"
-#include "platform/modules.h"
 #include "platform/runtime.h"
 
 namespace platform {

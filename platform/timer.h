@@ -36,6 +36,9 @@ int WaitTimer(const Ref<TTimer>& timer);
 void StopTimer(const Ref<TTimer>& timer);
 int TimerTicks(const Ref<TTimer>& timer);
 
+// Registers TTimer; the running timers stop when the program ends.
+void StartTimerModule();
+
 namespace detail {
 
 // The monotonic clock the deadlines are kept on, in nanoseconds. Tests put in

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "platform/modules.h"
+#include "platform/events.h"
 
 namespace {
 

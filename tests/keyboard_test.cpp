@@ -5,7 +5,6 @@
 
 #include "platform/events.h"
 #include "platform/keyboard.h"
-#include "platform/modules.h"
 
 namespace {
 

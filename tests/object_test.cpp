@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "platform/modules.h"
 #include "platform/platform.h"
 
 namespace {

@@ -16,7 +16,6 @@
 #include <thread>
 
 #include "platform/events.h"
-#include "platform/modules.h"
 #include "platform/runtime.h"
 #include "platform/timer.h"
 

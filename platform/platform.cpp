@@ -1,0 +1,17 @@
+#include "platform/platform.h"
+
+namespace platform {
+
+void InitPlatform() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  StartObjectModule();
+  StartEmbeddedModule();
+  StartEventsModule();
+  StartTimerModule();
+  StartGraphicsModule();
+  StartFontModule();
+}
+
+}  // namespace platform
