@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <string>
+#include <vector>
 
 #include "platform/runtime.h"
 
@@ -13,12 +14,20 @@ namespace {
 
 bool started = false;
 
+std::vector<EventHandler>& Handlers() {
+  static std::vector<EventHandler> handlers;
+  return handlers;
+}
+
 void HandleEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      detail::HandleKeyEvent(e.key.keysym.sym, e.key.keysym.scancode, e.type == SDL_KEYDOWN,
-                             e.key.repeat != 0);
+      for (const EventHandler& handler : Handlers()) {
+        if (handler.key) {
+          handler.key(e.key.keysym.sym, e.key.keysym.scancode, e.type == SDL_KEYDOWN, e.key.repeat != 0);
+        }
+      }
       break;
     default:
       // Close requests (SDL_QUIT, the window's close event) end nothing: only
@@ -27,14 +36,29 @@ void HandleEvent(const SDL_Event& e) {
   }
 }
 
+// The nearest deadline of all, as EventHandler::ms_to_next_deadline gives one.
+int MsToNextDeadline() {
+  int nearest = -1;
+  for (const EventHandler& handler : Handlers()) {
+    if (!handler.ms_to_next_deadline) continue;
+    const int ms = handler.ms_to_next_deadline();
+    if (ms >= 0 && (nearest < 0 || ms < nearest)) nearest = ms;
+  }
+  return nearest;
+}
+
 }  // namespace
+
+void AddEventHandler(const EventHandler& handler) { Handlers().push_back(handler); }
 
 bool detail::EventsStarted() { return started; }
 
 void PollSystem() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) HandleEvent(e);
-  detail::CountTimerTicks();
+  for (const EventHandler& handler : Handlers()) {
+    if (handler.count_deadlines) handler.count_deadlines();
+  }
 }
 
 void WaitSystem() {
@@ -43,7 +67,7 @@ void WaitSystem() {
   // input with a time-out at the next deadline: ticks need no thread of their
   // own, and nothing but the main thread touches the display connection.
   while (true) {
-    const int timeout = detail::MsToNextTimerDeadline();
+    const int timeout = MsToNextDeadline();
     if (timeout == 0) break;  // a deadline has passed
     SDL_Event e;
     if (timeout < 0) {

@@ -2,7 +2,8 @@
 
 // The main thread's system events: input from SDL's event queue, and the
 // deadlines of the running timers. Key presses and timer ticks are counted when
-// they are handled here, on the main thread; no other thread takes part.
+// they are handled here, on the main thread; no other thread takes part. The
+// modules that count them sign up here when they start.
 
 namespace platform {
 
@@ -17,18 +18,24 @@ void WaitSystem();
 // Starts SDL's events (video starts with the display).
 void StartEventsModule();
 
+// What a module hands the events: the keys to it, and the deadlines it keeps.
+// Members it has no use for stay nullptr.
+struct EventHandler {
+  // A key went down or up (SDL's key code and scancode).
+  void (*key)(int sdl_keycode, int sdl_scancode, bool pressed, bool repeat) = nullptr;
+  // Counts every deadline that has passed.
+  void (*count_deadlines)() = nullptr;
+  // Whole milliseconds, rounded up, until the next deadline; 0 when one has
+  // passed and is not yet counted, -1 when there is none.
+  int (*ms_to_next_deadline)() = nullptr;
+};
+// Signs a module up, once, when it starts.
+void AddEventHandler(const EventHandler& handler);
+
 namespace detail {
 
 // Whether the events module has started (timers need it to be waited on).
 bool EventsStarted();
-
-// What the pump hands on, defined by the keyboard and timer modules.
-void HandleKeyEvent(int sdl_keycode, int sdl_scancode, bool pressed, bool repeat);
-// Counts a tick for every deadline of a running timer that has passed.
-void CountTimerTicks();
-// Whole milliseconds, rounded up, until the next deadline of a running timer;
-// 0 when one has passed and is not yet counted, -1 when no timer runs.
-int MsToNextTimerDeadline();
 
 }  // namespace detail
 

@@ -110,9 +110,7 @@ int VirtualKey(SDL_Keycode sym, SDL_Scancode sc) {
   return 0;
 }
 
-}  // namespace
-
-void detail::HandleKeyEvent(int sdl_keycode, int sdl_scancode, bool pressed, bool repeat) {
+void HandleKeyEvent(int sdl_keycode, int sdl_scancode, bool pressed, bool repeat) {
   KeyboardState& keys = Keys();
   if (!keys.counting) return;
   const int key = VirtualKey(static_cast<SDL_Keycode>(sdl_keycode), static_cast<SDL_Scancode>(sdl_scancode));
@@ -126,6 +124,8 @@ void detail::HandleKeyEvent(int sdl_keycode, int sdl_scancode, bool pressed, boo
     ++keys.hits[key];
   }
 }
+
+}  // namespace
 
 int KeyHitCount(int key) {
   PollSystem();
@@ -159,6 +159,13 @@ void StopKeyboard() {
   KeyboardState& keys = Keys();
   keys.counting = false;
   keys.Clear();
+}
+
+void StartKeyboardModule() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  AddEventHandler({.key = HandleKeyEvent});
 }
 
 }  // namespace platform

@@ -23,4 +23,7 @@ void FlushKeyboard();
 void StartKeyboard();
 void StopKeyboard();
 
+// Signs up for the key events.
+void StartKeyboardModule();
+
 }  // namespace platform

@@ -9,6 +9,7 @@ void InitPlatform() {
   StartObjectModule();
   StartEmbeddedModule();
   StartEventsModule();
+  StartKeyboardModule();
   StartTimerModule();
   StartGraphicsModule();
   StartFontModule();

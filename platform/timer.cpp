@@ -56,6 +56,20 @@ std::int32_t Minus(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
 }
 
+// Counts a tick for every deadline of a running timer that has passed.
+void CountTimerTicks() {
+  const std::int64_t now = clock_now();
+  for (TTimer* t : RunningTimers()) {
+    if (now < t->next_deadline) continue;
+    // One tick for every deadline passed, however late this wake-up; the next
+    // deadline follows from the last, never from now.
+    const std::int64_t period = t->period_ms * kNsPerMs;
+    const std::int64_t passed = (now - t->next_deadline) / period + 1;
+    t->ticks = Plus(t->ticks, static_cast<std::uint64_t>(passed));
+    t->next_deadline += passed * period;
+  }
+}
+
 }  // namespace
 
 constinit const ClassRecord TTimerClass =
@@ -69,19 +83,6 @@ int TTimer::Delete(Object* self) {
 }
 
 void detail::SetTimerClock(MonotonicClock clock) { clock_now = clock ? clock : SystemClock; }
-
-void detail::CountTimerTicks() {
-  const std::int64_t now = clock_now();
-  for (TTimer* t : RunningTimers()) {
-    if (now < t->next_deadline) continue;
-    // One tick for every deadline passed, however late this wake-up; the next
-    // deadline follows from the last, never from now.
-    const std::int64_t period = t->period_ms * kNsPerMs;
-    const std::int64_t passed = (now - t->next_deadline) / period + 1;
-    t->ticks = Plus(t->ticks, static_cast<std::uint64_t>(passed));
-    t->next_deadline += passed * period;
-  }
-}
 
 int detail::MsToNextTimerDeadline() {
   const auto& running = RunningTimers();
@@ -136,6 +137,7 @@ void StartTimerModule() {
   if (started) return;
   started = true;
   RegisterType(&TTimerClass);
+  AddEventHandler({.count_deadlines = CountTimerTicks, .ms_to_next_deadline = detail::MsToNextTimerDeadline});
   AddExitHandler(StopAllTimers);
 }
 

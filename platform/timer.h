@@ -36,7 +36,8 @@ int WaitTimer(const Ref<TTimer>& timer);
 void StopTimer(const Ref<TTimer>& timer);
 int TimerTicks(const Ref<TTimer>& timer);
 
-// Registers TTimer; the running timers stop when the program ends.
+// Registers TTimer and signs up for the events, which count the ticks; the
+// running timers stop when the program ends.
 void StartTimerModule();
 
 namespace detail {
@@ -45,6 +46,10 @@ namespace detail {
 // their own before making timers; nullptr gives back the system's.
 using MonotonicClock = std::int64_t (*)();
 void SetTimerClock(MonotonicClock clock);
+
+// Whole milliseconds, rounded up, until the next deadline of a running timer;
+// 0 when one has passed and is not yet counted, -1 when no timer runs.
+int MsToNextTimerDeadline();
 
 }  // namespace detail
 

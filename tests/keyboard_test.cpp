@@ -31,7 +31,10 @@ void Hit(SDL_Keycode sym, SDL_Scancode sc) {
 
 class KeyboardTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { StartEventsModule(); }
+  static void SetUpTestSuite() {
+    StartEventsModule();
+    StartKeyboardModule();
+  }
   void SetUp() override { StartKeyboard(); }
   void TearDown() override {
     StopKeyboard();
