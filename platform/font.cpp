@@ -289,6 +289,8 @@ void StartFontModule() {
   if (started) return;
   started = true;
   RegisterType(&TImageFontClass);
+  // Each display starts with the default font.
+  AddDisplayListener([] { SetImageFont(nullptr); }, nullptr);
   static const StaticString glyphs_name(u"platform/default-font-8x16.bin");
   static const StaticString licence_name(u"platform/default-font-LICENSE.txt");
   static const StaticString glyphs_url(u"incbin::platform/default-font-8x16.bin");

@@ -58,7 +58,8 @@ void DrawText(const Ref<String>& text, float x, float y);
 // Null object when there is nothing to draw.
 Ref<TImage> GlyphPicture(const Ref<TImageFont>& font, int code);
 
-// Registers TImageFont and the default font's files, and loads the default font.
+// Registers TImageFont and the default font's files, loads the default font,
+// and has each display that opens start with it.
 void StartFontModule();
 
 }  // namespace platform

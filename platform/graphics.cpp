@@ -9,10 +9,9 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/backend.h"
-#include "platform/font.h"
-#include "platform/keyboard.h"
 #include "platform/pacing.h"
 #include "platform/runtime.h"
 #include "platform/sdl_display.h"
@@ -62,6 +61,16 @@ struct Display {
 // request, and tearing the window down then would spin on the dead connection.
 Display* display = nullptr;
 
+struct DisplayListener {
+  void (*opened)();
+  void (*closing)();
+};
+
+std::vector<DisplayListener>& Listeners() {
+  static std::vector<DisplayListener> listeners;
+  return listeners;
+}
+
 Display& Require(const char* operation) {
   if (!display) Fail(std::string(operation) + ": no display is open (OpenGraphics first)");
   return *display;
@@ -94,7 +103,6 @@ Ref<TGraphics> OpenGraphics(int width, int height, int depth, int hertz, int fla
   Display& d = *display;
 
   state = DrawState{};
-  SetImageFont(Ref<TImageFont>());
   d.backend->Clear(0, 0, 0);
   d.backend->Present();
 
@@ -105,7 +113,9 @@ Ref<TGraphics> OpenGraphics(int width, int height, int depth, int hertz, int fla
     });
   }
 
-  StartKeyboard();
+  for (const DisplayListener& listener : Listeners()) {
+    if (listener.opened) listener.opened();
+  }
   static bool exit_handler_added = false;
   if (!exit_handler_added) {
     exit_handler_added = true;
@@ -123,9 +133,13 @@ Ref<TGraphics> OpenGraphics(int width, int height, int depth, int hertz, int fla
 
 void CloseGraphics() {
   if (!display) return;
-  StopKeyboard();
+  for (const DisplayListener& listener : Listeners()) {
+    if (listener.closing) listener.closing();
+  }
   delete std::exchange(display, nullptr);
 }
+
+void AddDisplayListener(void (*opened)(), void (*closing)()) { Listeners().push_back({opened, closing}); }
 
 bool GraphicsOpen() { return display != nullptr; }
 int GraphicsWidth() { return display ? display->width : 0; }

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "platform/events.h"
+#include "platform/graphics.h"
 
 namespace platform {
 
@@ -147,7 +148,7 @@ void FlushKeyboard() {
   Keys().Clear();
 }
 
-void StartKeyboard() {
+void detail::StartKeyboard() {
   // Presses already queued happened before the start: let them go uncounted.
   PollSystem();
   KeyboardState& keys = Keys();
@@ -155,7 +156,7 @@ void StartKeyboard() {
   keys.counting = true;
 }
 
-void StopKeyboard() {
+void detail::StopKeyboard() {
   KeyboardState& keys = Keys();
   keys.counting = false;
   keys.Clear();
@@ -166,6 +167,7 @@ void StartKeyboardModule() {
   if (started) return;
   started = true;
   AddEventHandler({.key = HandleKeyEvent});
+  AddDisplayListener(detail::StartKeyboard, detail::StopKeyboard);
 }
 
 }  // namespace platform

@@ -19,11 +19,16 @@ int KeyDown(int key);
 // state to 0 and empties the typed-character queue.
 void FlushKeyboard();
 
-// Keys are counted only between these (the display's opening and closing).
+// Signs up for the key events, and for the display's opening and closing:
+// keys are counted only while a display is open.
+void StartKeyboardModule();
+
+namespace detail {
+
+// What the display's opening and closing run.
 void StartKeyboard();
 void StopKeyboard();
 
-// Signs up for the key events.
-void StartKeyboardModule();
+}  // namespace detail
 
 }  // namespace platform

@@ -35,9 +35,9 @@ class KeyboardTest : public ::testing::Test {
     StartEventsModule();
     StartKeyboardModule();
   }
-  void SetUp() override { StartKeyboard(); }
+  void SetUp() override { detail::StartKeyboard(); }
   void TearDown() override {
-    StopKeyboard();
+    detail::StopKeyboard();
     PollSystem();
   }
 };
@@ -126,12 +126,12 @@ TEST_F(KeyboardTest, FlushKeyboardHandlesPendingEventsThenClearsCountsAndDownSta
 }
 
 TEST_F(KeyboardTest, NothingIsCountedBeforeTheStartAndAKeyHeldAcrossItCountsAfterANewPress) {
-  StopKeyboard();
+  detail::StopKeyboard();
   Hit(SDLK_SPACE, SDL_SCANCODE_SPACE);
   PollSystem();
   Hit(SDLK_a, SDL_SCANCODE_A);  // queued, not yet handled, when counting starts
   Press(SDLK_SPACE, SDL_SCANCODE_SPACE);  // held across the start
-  StartKeyboard();
+  detail::StartKeyboard();
 
   EXPECT_EQ(KeyHitCount('A'), 0);
   Repeat(SDLK_SPACE, SDL_SCANCODE_SPACE);
@@ -145,7 +145,7 @@ TEST_F(KeyboardTest, NothingIsCountedBeforeTheStartAndAKeyHeldAcrossItCountsAfte
 
 TEST_F(KeyboardTest, NothingIsCountedAfterTheStop) {
   Hit(SDLK_a, SDL_SCANCODE_A);
-  StopKeyboard();
+  detail::StopKeyboard();
   EXPECT_EQ(KeyHitCount('A'), 0) << "stopping clears what was counted";
   Hit(SDLK_a, SDL_SCANCODE_A);
   EXPECT_EQ(KeyHitCount('A'), 0);
