@@ -63,6 +63,7 @@ TEST_P(DrawingTest, OpensWithDefaultsAndClearsToBlack) {
   SetRotation(30);
   SetBlend(ALPHABLEND);
   SetClsColor(9, 9, 9);
+  SetImageFont(NewObject<TImageFont>(TImageFontClass));
   Cls();
   CloseGraphics();
   EXPECT_FALSE(GraphicsOpen());
@@ -72,6 +73,7 @@ TEST_P(DrawingTest, OpensWithDefaultsAndClearsToBlack) {
   EXPECT_EQ(GetAlpha(), 1.0f);
   EXPECT_EQ(GetRotation(), 0.0f);
   EXPECT_EQ(GetBlend(), MASKBLEND);
+  EXPECT_TRUE(GetImageFont().IsNull()) << "the default font";
   EXPECT_EQ(GraphicsWidth(), 320);
   Cls();
   EXPECT_EQ(PixelAt(10, 10), kBlack);
