@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/events.h"
+#include "platform/graphics.h"
 #include "platform/keyboard.h"
 
 namespace {
@@ -147,6 +148,16 @@ TEST_F(KeyboardTest, NothingIsCountedAfterTheStop) {
   Hit(SDLK_a, SDL_SCANCODE_A);
   detail::StopKeyboard();
   EXPECT_EQ(KeyHitCount('A'), 0) << "stopping clears what was counted";
+  Hit(SDLK_a, SDL_SCANCODE_A);
+  EXPECT_EQ(KeyHitCount('A'), 0);
+}
+
+TEST_F(KeyboardTest, KeysAreCountedWhileADisplayIsOpen) {
+  detail::StopKeyboard();
+  ASSERT_FALSE(OpenGraphics(640, 480, 0, 60, 0).IsNull());
+  Hit(SDLK_a, SDL_SCANCODE_A);
+  EXPECT_EQ(KeyHitCount('A'), 1);
+  CloseGraphics();
   Hit(SDLK_a, SDL_SCANCODE_A);
   EXPECT_EQ(KeyHitCount('A'), 0);
 }
