@@ -79,4 +79,11 @@ Ref<TListEnum> TList::ObjectEnumerator() const {
   return e;
 }
 
+void StartListModule() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  for (const ClassRecord* cls : {&TListClass, &TLinkClass, &TListEnumClass}) RegisterType(cls);
+}
+
 }  // namespace platform

@@ -60,4 +60,7 @@ extern const ClassRecord TListClass;
 extern const ClassRecord TLinkClass;
 extern const ClassRecord TListEnumClass;
 
+// Registers TList, TLink and TListEnum.
+void StartListModule();
+
 }  // namespace platform

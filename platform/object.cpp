@@ -6,9 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/list.h"
 #include "platform/runtime.h"
-#include "platform/text.h"
 
 namespace platform {
 
@@ -29,6 +27,8 @@ TypeRegistry& Types() {
   static TypeRegistry registry;
   return registry;
 }
+
+Ref<String> (*make_string)(std::string_view utf8) = nullptr;
 
 }  // namespace
 
@@ -54,8 +54,9 @@ int Object::Delete(Object* self) {
 }
 
 Ref<String> Object::ToString(Object* self) {
+  if (make_string == nullptr) return nullptr;
   const TypeDescription* type = self->clas ? self->clas->type : nullptr;
-  return StringFromUtf8(type && type->name ? type->name : "Object");
+  return make_string(type && type->name ? type->name : "Object");
 }
 
 int Object::Compare(Object* self, Object* other) {
@@ -114,6 +115,8 @@ const ClassRecord* FindType(const char* name) {
   return found == types.by_name.end() ? nullptr : found->second;
 }
 
+void SetStringMaker(Ref<String> (*make)(std::string_view utf8)) { make_string = make; }
+
 void ThrowNullObjectError() {
   throw RuntimeError("Attempt to access field or method of Null object");
 }
@@ -122,9 +125,7 @@ void StartObjectModule() {
   static bool started = false;
   if (started) return;
   started = true;
-  for (const ClassRecord* cls : {&ObjectClass, &StringClass, &TListClass, &TLinkClass, &TListEnumClass}) {
-    RegisterType(cls);
-  }
+  RegisterType(&ObjectClass);
 }
 
 }  // namespace platform

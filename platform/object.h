@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -59,6 +60,7 @@ struct Object {
   static int New(Object* self);
   // Object.Delete: clears the instance's class. A class's Delete runs it last.
   static int Delete(Object* self);
+  // Object.ToString: the name of the object's class (SetStringMaker).
   static Ref<String> ToString(Object* self);
   static int Compare(Object* self, Object* other);
   static Object* SendMessage(Object* self, Object* message, Object* context);
@@ -84,7 +86,12 @@ int RegisterType(const ClassRecord* cls);
 // The class registered under `name`, or nullptr.
 const ClassRecord* FindType(const char* name);
 
-// Registers the built-in classes.
+// How Object.ToString makes its text. Strings are made above the object
+// model, so the text module hands this over when it starts; until then
+// Object.ToString gives the Null object.
+void SetStringMaker(Ref<String> (*make)(std::string_view utf8));
+
+// Registers Object.
 void StartObjectModule();
 
 inline void Retain(Object* o) {

@@ -7,6 +7,8 @@ void InitPlatform() {
   if (started) return;
   started = true;
   StartObjectModule();
+  StartTextModule();
+  StartListModule();
   StartEmbeddedModule();
   StartEventsModule();
   StartKeyboardModule();

@@ -171,4 +171,12 @@ StaticString::StaticString(std::u16string_view text) {
   string_.length_ = static_cast<std::int32_t>(text.size());
 }
 
+void StartTextModule() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  RegisterType(&StringClass);
+  SetStringMaker(StringFromUtf8);
+}
+
 }  // namespace platform

@@ -37,6 +37,9 @@ Ref<String> StringFromUtf8(std::string_view utf8);
 // A new string of first's code units followed by second's.
 Ref<String> ConcatStrings(const Ref<String>& first, const Ref<String>& second);
 
+// Registers String; Object.ToString makes its text with StringFromUtf8 from now on.
+void StartTextModule();
+
 // A string literal: static, never counted, never freed. Give it static storage
 // duration, e.g. `static const StaticString kCode(u"HAPPYKITTEN");`.
 class StaticString {

@@ -169,11 +169,14 @@ TEST_F(ObjectTest, ObjectOperationsHaveTheirDefaults) {
   EXPECT_EQ(Object::Compare(a.object(), a.object()), 0);
   EXPECT_EQ(Object::Compare(a.object(), b.object()), -Object::Compare(b.object(), a.object()));
   EXPECT_NE(Object::Compare(a.object(), b.object()), 0);
+  StartTextModule();  // which makes the text
   EXPECT_EQ(Object::ToString(a.object())->ToUtf8(), "TAnimalForTest");
 }
 
 TEST_F(ObjectTest, RegisterTypeKnowsEachClassOnceByName) {
   StartObjectModule();
+  StartTextModule();
+  StartListModule();
   EXPECT_EQ(FindType("TRockForTest"), nullptr);
   EXPECT_EQ(RegisterType(&RockClass), 1);
   EXPECT_EQ(RegisterType(&RockClass), 0);
