@@ -36,7 +36,7 @@ Art Load(std::string_view path) {
   Art art;
   const EmbeddedAsset* asset = FindEmbeddedAsset(path);
   if (!asset) return art;
-  platform::Ref<platform::TPixmap> pm = platform::LoadPixmapPNG(asset->data, asset->size, std::string(path));
+  platform::Ref<platform::TPixmap> pm = platform::LoadPixmapPNG(asset->data, asset->size);
   if (pm.IsNull()) return art;
   art.w = pm->width, art.h = pm->height, art.rgba = pm->pixels;
   art.picture = std::make_unique<raster::Picture>(art.rgba.data(), art.w, art.h, false);

@@ -111,13 +111,10 @@ std::string Utf8(const Ref<String>& text) { return text->ToUtf8(); }
 // Pictures are part of the program; one that does not decode is a broken
 // build, so start-up ends there, saying which and why.
 Ref<TImage> LoadPicture(const StaticString& url) {
-  Ref<TImage> image = platform::LoadImage(url, 0);
-  if (!image.IsNull()) return image;
-  Ref<platform::TStream> stream = platform::ReadStream(url);
-  const std::string reason = stream.IsNull()
-                                 ? std::string("no embedded file has that name")
-                                 : "its " + std::to_string(stream->Size()) + " bytes do not decode as a picture";
-  throw RuntimeError("cannot load the picture \"" + Utf8(url) + "\": " + reason);
+  std::string why;
+  Ref<TImage> image = platform::LoadImage(url, 0, &why);
+  if (image.IsNull()) throw RuntimeError("cannot load the picture \"" + Utf8(url) + "\": " + why);
+  return image;
 }
 
 Ref<platform::TTimer> MakeTimer(float hz) {

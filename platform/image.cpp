@@ -1,7 +1,5 @@
 #include "platform/image.h"
 
-#include <cstdio>
-
 namespace platform {
 
 namespace {
@@ -51,14 +49,8 @@ Ref<TImage> LoadImage(const Ref<TPixmap>& pixmap, int flags) {
   return image;
 }
 
-Ref<TImage> LoadImage(const Ref<String>& url, int flags) {
-  Ref<TPixmap> pixmap = LoadPixmap(url);
-  if (pixmap.IsNull()) {
-    std::fprintf(stderr, "LoadImage: no picture could be made from %s\n",
-                 url.IsNull() ? "(no URL)" : url->ToUtf8().c_str());
-    return nullptr;
-  }
-  return LoadImage(pixmap, flags);
+Ref<TImage> LoadImage(const Ref<String>& url, int flags, std::string* why) {
+  return LoadImage(LoadPixmap(url, why), flags);
 }
 
 void SetImageHandle(const Ref<TImage>& image, float x, float y) {

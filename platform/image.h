@@ -4,6 +4,7 @@
 // (the back end's texture or prepared pixels) is made on the first draw.
 
 #include <memory>
+#include <string>
 
 #include "object.h"
 #include "pixmap.h"
@@ -40,10 +41,10 @@ class TImage final : public Object {
 
 extern const ClassRecord TImageClass;
 
-// Loads a picture from `url` with handle (0, 0); the Null object (and the
-// decoder's reason on stderr) when it cannot be decoded. flags -1 means the
-// automatic flags, MASKEDIMAGE | FILTEREDIMAGE.
-Ref<TImage> LoadImage(const Ref<String>& url, int flags);
+// Loads a picture from `url` with handle (0, 0); the Null object when it
+// cannot be decoded, with the decoder's reason in `why` when it is given.
+// flags -1 means the automatic flags, MASKEDIMAGE | FILTEREDIMAGE.
+Ref<TImage> LoadImage(const Ref<String>& url, int flags, std::string* why = nullptr);
 // A picture of `pixmap` (shared, not copied), handle (0, 0).
 Ref<TImage> LoadImage(const Ref<TPixmap>& pixmap, int flags);
 

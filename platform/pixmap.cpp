@@ -46,6 +46,12 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
 
 void OnWarning(png_structp, png_const_charp) {}
 
+// The Null object, with `reason` for whoever asked why.
+Ref<TPixmap> Failed(std::string* why, const char* reason) {
+  if (why) *why = reason;
+  return nullptr;
+}
+
 // Everything that lives across setjmp is kept here, outside the decoding
 // function's automatic variables, so a longjmp leaves nothing indeterminate.
 struct Decoder {
@@ -111,34 +117,21 @@ Ref<TPixmap> CreatePixmap(int width, int height) {
   return pixmap;
 }
 
-Ref<TPixmap> LoadPixmapPNG(const std::uint8_t* data, std::size_t size, const std::string& what) {
-  if (data == nullptr || size < 8 || png_sig_cmp(data, 0, 8) != 0) {
-    std::fprintf(stderr, "Cannot decode %s: not a PNG picture\n", what.c_str());
-    return nullptr;
-  }
+Ref<TPixmap> LoadPixmapPNG(const std::uint8_t* data, std::size_t size, std::string* why) {
+  if (data == nullptr || size < 8 || png_sig_cmp(data, 0, 8) != 0) return Failed(why, "not a PNG picture");
   Decoder decoder;
   decoder.source = {data, size, 0};
   decoder.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &decoder.errors, OnError, OnWarning);
   if (decoder.png) decoder.info = png_create_info_struct(decoder.png);
-  if (!decoder.png || !decoder.info) {
-    std::fprintf(stderr, "Cannot decode %s: out of memory\n", what.c_str());
-    return nullptr;
-  }
-  if (!decoder.Run()) {
-    std::fprintf(stderr, "Cannot decode %s: %s\n", what.c_str(), decoder.errors.reason);
-    return nullptr;
-  }
+  if (!decoder.png || !decoder.info) return Failed(why, "out of memory");
+  if (!decoder.Run()) return Failed(why, decoder.errors.reason);
   return decoder.pixmap;
 }
 
-Ref<TPixmap> LoadPixmap(const Ref<String>& url) {
-  const std::string name = url.IsNull() ? std::string("(no URL)") : url->ToUtf8();
+Ref<TPixmap> LoadPixmap(const Ref<String>& url, std::string* why) {
   std::vector<std::uint8_t> bytes;
-  if (url.IsNull() || !LoadBytes(url, bytes)) {
-    std::fprintf(stderr, "Cannot open %s\n", name.c_str());
-    return nullptr;
-  }
-  return LoadPixmapPNG(bytes.data(), bytes.size(), name);
+  if (!LoadBytes(url, bytes)) return Failed(why, "nothing to open there");
+  return LoadPixmapPNG(bytes.data(), bytes.size(), why);
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 // Pixel maps: 8-bit red, green, blue, alpha, rows top to bottom, unpremultiplied.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "object.h"
@@ -29,9 +30,10 @@ extern const ClassRecord TPixmapClass;
 Ref<TPixmap> CreatePixmap(int width, int height);
 
 // Decodes the PNG at `url` (stored values as they are: no gamma or colour
-// correction). On failure gives the Null object and writes the reason to stderr.
-Ref<TPixmap> LoadPixmap(const Ref<String>& url);
-// Same, from bytes in memory; `what` names the source in the error text.
-Ref<TPixmap> LoadPixmapPNG(const std::uint8_t* data, std::size_t size, const std::string& what);
+// correction). On failure gives the Null object, and the reason in `why`
+// when it is given.
+Ref<TPixmap> LoadPixmap(const Ref<String>& url, std::string* why = nullptr);
+// Same, from bytes in memory.
+Ref<TPixmap> LoadPixmapPNG(const std::uint8_t* data, std::size_t size, std::string* why = nullptr);
 
 }  // namespace platform

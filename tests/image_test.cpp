@@ -135,26 +135,30 @@ TEST_F(ImageTest, BrokenDataGivesNullAndSaysWhy) {
   const struct {
     const char* name;
     Bytes bytes;
+    const char* why;
   } cases[] = {
-      {"empty", {}},
-      {"text", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'}},
-      {"signature_only", Bytes(good.begin(), good.begin() + 8)},
-      {"truncated", truncated},
-      {"bad_crc", bad_crc},
-      {"huge", huge},
+      {"empty", {}, "not a PNG picture"},
+      {"text", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'}, "not a PNG picture"},
+      {"signature_only", Bytes(good.begin(), good.begin() + 8), "the data ends before the picture does"},
+      {"truncated", truncated, "the data ends before the picture does"},
+      {"bad_crc", bad_crc, "IHDR: CRC error"},
+      {"huge", huge, "Invalid IHDR data"},
   };
+  // The reason comes back with the Null object, for the caller to say; the
+  // loader itself says nothing.
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string name = std::string("./broken/") + c.name + ".png";
-    const Ref<String> url = Register(name, c.bytes);
+    const Ref<String> url = Register(std::string("./broken/") + c.name + ".png", c.bytes);
+    std::string why;
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(LoadImage(url, 0).IsNull());
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find(name), std::string::npos) << err;
+    EXPECT_TRUE(LoadImage(url, 0, &why).IsNull());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(why, c.why);
   }
-  testing::internal::CaptureStderr();
-  EXPECT_TRUE(LoadImage(StringFromUtf8("incbin::./no/such/file.png"), 0).IsNull());
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("./no/such/file.png"), std::string::npos);
+  std::string why;
+  EXPECT_TRUE(LoadImage(StringFromUtf8("incbin::./no/such/file.png"), 0, &why).IsNull());
+  EXPECT_EQ(why, "nothing to open there");
+  EXPECT_TRUE(LoadImage(StringFromUtf8("incbin::./no/such/file.png"), 0).IsNull()) << "no one asks why";
 }
 
 TEST_F(ImageTest, FlagsSizesAndHandles) {
