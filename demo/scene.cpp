@@ -374,9 +374,11 @@ void StartUp(MainVariables& v, int iDepth) {
   RegisterEmbeddedFiles();
   platform::InitPlatform();
   RegisterRecordTypes();
-  if (platform::OpenGraphics(kScreenWidth, kScreenHeight, iDepth, kRefreshRate, 0).IsNull()) {
+  std::string why;
+  if (platform::OpenGraphics(kScreenWidth, kScreenHeight, iDepth, kRefreshRate, 0, &why).IsNull()) {
     throw RuntimeError("cannot open the " + std::to_string(kScreenWidth) + " x " + std::to_string(kScreenHeight) +
-                       (iDepth == 0 ? std::string(" window") : " display at depth " + std::to_string(iDepth)));
+                       (iDepth == 0 ? std::string(" window") : " display at depth " + std::to_string(iDepth)) +
+                       ": " + why);
   }
   platform::HideMousePointer();
   platform::SetBlend(platform::ALPHABLEND);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,6 +70,12 @@ std::vector<DisplayListener>& Listeners() {
   return listeners;
 }
 
+// The Null object, with `reason` for whoever asked why.
+Ref<TGraphics> Refused(std::string* why, const std::string& reason) {
+  if (why) *why = reason;
+  return nullptr;
+}
+
 Display& Require(const char* operation) {
   if (!display) Fail(std::string(operation) + ": no display is open (OpenGraphics first)");
   return *display;
@@ -85,20 +90,16 @@ int TGraphics::New(Object* self) { return NewInstance<TGraphics>(self, TGraphics
 
 int TGraphics::Delete(Object* self) { return DeleteInstance<TGraphics>(self); }
 
-Ref<TGraphics> OpenGraphics(int width, int height, int depth, int hertz, int flags) {
+Ref<TGraphics> OpenGraphics(int width, int height, int depth, int hertz, int flags, std::string* why) {
   if (width <= 0 || height <= 0) {
-    std::fprintf(stderr, "OpenGraphics: cannot open a display of %d x %d pixels\n", width, height);
-    return nullptr;
+    return Refused(why, "no display can have " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
   }
   CloseGraphics();
 
   const bool fullscreen = depth != 0;
-  std::string why;
-  std::unique_ptr<Backend> backend = OpenBackend({width, height, fullscreen, hertz}, why);
-  if (!backend) {
-    std::fprintf(stderr, "OpenGraphics: %s\n", why.c_str());
-    return nullptr;
-  }
+  std::string reason;
+  std::unique_ptr<Backend> backend = OpenBackend({width, height, fullscreen, hertz}, reason);
+  if (!backend) return Refused(why, reason);
   display = new Display{std::move(backend), width, height, hertz, false, std::nullopt};
   Display& d = *display;
 

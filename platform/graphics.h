@@ -3,6 +3,7 @@
 // The display and the 2D drawing state and calls.
 
 #include <cstdint>
+#include <string>
 
 #include "blend.h"
 #include "image.h"
@@ -31,8 +32,8 @@ extern const ClassRecord TGraphicsClass;
 // rotation 0, scale 1, handle and origin 0,0, clear colour black, blend
 // MASKBLEND), clears to black, then tells the display listeners (the font
 // selects the default font, the keyboard starts counting key hits). Gives the
-// display, or the Null object with the reason on stderr.
-Ref<TGraphics> OpenGraphics(int width, int height, int depth, int hertz, int flags);
+// display, or the Null object with the reason in `why` when it is given.
+Ref<TGraphics> OpenGraphics(int width, int height, int depth, int hertz, int flags, std::string* why = nullptr);
 // Closes the display if one is open (also run as an exit handler), telling
 // the display listeners first.
 void CloseGraphics();

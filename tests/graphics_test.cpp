@@ -319,19 +319,20 @@ TEST_P(DrawingTest, MisuseRaisesRuntimeErrors) {
 
 TEST(OpenGraphicsTest, FailureGivesNullWithTheReason) {
   InitPlatform();
+  std::string why;
   testing::internal::CaptureStderr();
-  EXPECT_TRUE(OpenGraphics(0, 480, 0, 60, 0).IsNull());
-  EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
+  EXPECT_TRUE(OpenGraphics(0, 480, 0, 60, 0, &why).IsNull());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the caller says it";
+  EXPECT_EQ(why, "no display can have 0 x 480 pixels");
   EXPECT_FALSE(GraphicsOpen());
 
   // A video driver that does not exist.
   const char* old = std::getenv("SDL_VIDEODRIVER");
   const std::string saved = old ? old : "";
   setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
-  testing::internal::CaptureStderr();
-  EXPECT_TRUE(OpenGraphics(640, 480, 0, 60, 0).IsNull());
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("OpenGraphics"), std::string::npos) << err;
+  why.clear();
+  EXPECT_TRUE(OpenGraphics(640, 480, 0, 60, 0, &why).IsNull());
+  EXPECT_NE(why.find("no-such-driver"), std::string::npos) << why;
   EXPECT_FALSE(GraphicsOpen());
   if (old) {
     setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
@@ -397,10 +398,9 @@ TEST(OpenGraphicsTest, TheWindowlessDriverGetsTheCpuBackEnd) {
 TEST(OpenGraphicsTest, AWindowlessDriverNobodyAskedForIsRefused) {
   InitPlatform();
   ScopedEnv no_driver("SDL_VIDEODRIVER", nullptr), no_x("DISPLAY", nullptr), no_wayland("WAYLAND_DISPLAY", nullptr);
-  testing::internal::CaptureStderr();
-  EXPECT_TRUE(OpenGraphics(640, 480, 0, 60, 0).IsNull());
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("OpenGraphics: no display: DISPLAY is not set"), std::string::npos) << err;
+  std::string why;
+  EXPECT_TRUE(OpenGraphics(640, 480, 0, 60, 0, &why).IsNull());
+  EXPECT_EQ(why, "no display: DISPLAY is not set");
   EXPECT_FALSE(GraphicsOpen());
 
   // Asked for by name, it is taken.

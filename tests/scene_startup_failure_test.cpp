@@ -55,13 +55,13 @@ TEST_F(StartUpFailureTest, APictureThatDoesNotDecodeEndsTheProgramNamingItAndThe
       "^cannot load the picture \"incbin::\\./pictures/catgold\\.png\": IHDR: CRC error\n$");
 }
 
-TEST_F(StartUpFailureTest, ADisplayThatCannotOpenEndsTheProgram) {
+TEST_F(StartUpFailureTest, ADisplayThatCannotOpenEndsTheProgramWithSDLsReason) {
   EXPECT_EXIT(
       {
         setenv("SDL_VIDEODRIVER", "no-such-video-driver", 1);
         RunCard();
       },
-      ::testing::ExitedWithCode(255), "cannot open the 640 x 480 window");
+      ::testing::ExitedWithCode(255), "^cannot open the 640 x 480 window: [^\n]*no-such-video-driver[^\n]*\n$");
 }
 
 }  // namespace
