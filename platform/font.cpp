@@ -167,10 +167,7 @@ Ref<TImageFont> NewFont(std::unique_ptr<FontData> data) {
 
 Ref<TImageFont> LoadDefaultFont(const Ref<String>& url) {
   auto data = std::make_unique<FontData>();
-  if (!LoadBytes(url, data->file) || data->file.size() != sizeof(kDefaultFontGlyphs)) {
-    std::fprintf(stderr, "Cannot load the default font from %s\n", url->ToUtf8().c_str());
-    return nullptr;
-  }
+  if (!LoadBytes(url, data->file) || data->file.size() != sizeof(kDefaultFontGlyphs)) return nullptr;
   Ref<TImageFont> font = NewFont(std::move(data));
   font->size = kCellHeight;
   font->height = kCellHeight;
@@ -182,7 +179,9 @@ Ref<TImageFont> LoadDefaultFont(const Ref<String>& url) {
 TImageFont& DefaultFont() {
   StartFontModule();
   FontState& state = State();
-  if (state.default_font.IsNull()) throw RuntimeError("The default font is missing");
+  if (state.default_font.IsNull()) {
+    throw RuntimeError("The default font is missing: its glyphs did not load from their embedded file");
+  }
   return *state.default_font;
 }
 
