@@ -288,6 +288,8 @@ Ref<String> Caption(std::int32_t iCaptionIndex) {
   }
 }
 
+namespace {
+
 void RegisterEmbeddedFiles() {
   for (const EmbeddedFile* file : kEmbeddedFiles) {
     // A file missing from the build stays unregistered; loading it then says so.
@@ -320,6 +322,8 @@ void LoadFontAndPictures(MainVariables& v) {
   platform::CentreImageHandle(v.imgTileRight);
   platform::CentreImageHandle(v.imgBonusCat);
 }
+
+}  // namespace
 
 void FillTileLayers(MainVariables& v) {
   for (const Ref<TList>* list : {&v.lstTilesRight, &v.lstTilesLeft, &v.lstTilesDown, &v.lstTilesUp}) {
@@ -356,6 +360,8 @@ void MoveTile(TZidur& zidur, TileDirection direction) {
   }
 }
 
+namespace {
+
 void TileLayerPass(const Ref<TList>& lstTiles, const Ref<TImage>& imgTile, std::int32_t iAngle,
                    TileDirection direction) {
   Ref<platform::TListEnum> tiles = lstTiles->ObjectEnumerator();
@@ -369,6 +375,8 @@ void TileLayerPass(const Ref<TList>& lstTiles, const Ref<TImage>& imgTile, std::
     MoveTile(*zidur, direction);
   }
 }
+
+}  // namespace
 
 void StartUp(MainVariables& v, int iDepth) {
   RegisterEmbeddedFiles();

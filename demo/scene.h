@@ -77,7 +77,7 @@ enum class TileDirection { Right, Left, Down, Up };
 // Start-up: registers the embedded files, starts the platform, opens the
 // display at `iDepth` (0 a window), loads the pictures and builds the scene.
 // A picture, the display or a timer that cannot be made ends it with a
-// RuntimeError naming what failed.
+// RuntimeError naming what failed (and why, when the platform says).
 void StartUp(MainVariables& v, int iDepth);
 // One frame, all but the wait for the tick and the flip.
 void FrameStep(MainVariables& v);
@@ -98,12 +98,8 @@ int DrawStyledText(const platform::Ref<platform::String>& sText, const platform:
                    std::int32_t iY, std::int32_t iAlign);
 
 // Steps of the scene, each run by StartUp or FrameStep at its place.
-void RegisterEmbeddedFiles();
-void LoadFontAndPictures(MainVariables& v);
 void FillTileLayers(MainVariables& v);
 void CreateFlicks(MainVariables& v);
-void TileLayerPass(const platform::Ref<platform::TList>& lstTiles, const platform::Ref<platform::TImage>& imgTile,
-                   std::int32_t iAngle, TileDirection direction);
 // Moves a tile one step in the layer's direction and wraps it past the edge.
 void MoveTile(TZidur& zidur, TileDirection direction);
 
