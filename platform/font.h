@@ -15,7 +15,6 @@ namespace platform {
 
 // Font styles (bits).
 constexpr int BOLDFONT = 1;
-constexpr int ITALICFONT = 2;
 constexpr int SMOOTHFONT = 4;
 
 // The font engine's data: the font's own copy of the file, its glyph cache (font.cpp).

@@ -6,7 +6,6 @@
 namespace platform {
 
 constexpr int KEY_SPACE = 32;
-constexpr int KEY_ESCAPE = 27;
 constexpr int KEY_A = 65;  // letters: KEY_A + n
 
 // Hits of `key` since the previous query of it (or the last flush), after the

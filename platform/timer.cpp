@@ -96,7 +96,7 @@ int detail::MsToNextTimerDeadline() {
   return static_cast<int>(std::min<std::int64_t>((left + kNsPerMs - 1) / kNsPerMs, INT_MAX));
 }
 
-Ref<TTimer> CreateTimer(float hz, const Ref<Object>& event) {
+Ref<TTimer> CreateTimer(float hz, const Ref<Object>& /*event*/) {
   // Period 1000 / hz in whole milliseconds; no timer below 1 ms or beyond
   // what the system counts.
   const double period = std::floor(1000.0 / static_cast<double>(hz));
@@ -105,7 +105,6 @@ Ref<TTimer> CreateTimer(float hz, const Ref<Object>& event) {
 
   Ref<TTimer> timer = NewObject<TTimer>(TTimerClass);
   timer->period_ms = static_cast<int>(period);
-  timer->event = event;
   timer->next_deadline = clock_now() + timer->period_ms * kNsPerMs;
   timer->running = true;
   RunningTimers().push_back(timer.get());

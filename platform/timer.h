@@ -17,7 +17,6 @@ class TTimer final : public Object {
   std::int32_t ticks_waited = 0;  // ticks already returned by WaitTimer
   bool running = false;
   std::int64_t next_deadline = 0;  // monotonic nanoseconds, while running
-  Ref<Object> event;               // event to emit on a tick, or the Null object
 
   static int New(Object* self);
   static int Delete(Object* self);
@@ -26,7 +25,8 @@ class TTimer final : public Object {
 extern const ClassRecord TTimerClass;
 
 // TTimer.Create: a periodic timer of period 1000 / hz whole milliseconds; the
-// Null object when the system cannot make one.
+// Null object when the system cannot make one. Its ticks are only counted:
+// `event` is taken for the call's shape, and no tick emits it.
 Ref<TTimer> CreateTimer(float hz, const Ref<Object>& event = Ref<Object>());
 // TTimer.Wait: waits for a system event that arrived after the events were
 // last handled, handles all pending events, and repeats until at least one
