@@ -144,7 +144,6 @@ int KeyDown(int key) {
 
 void FlushKeyboard() {
   PollSystem();
-  // No typed-character queue is kept, so there is none to empty.
   Keys().Clear();
 }
 

@@ -15,7 +15,7 @@ int KeyHitCount(int key);
 // Non-zero while `key` is held down.
 int KeyDown(int key);
 // Handles the pending system events, then sets every key's hit count and down
-// state to 0 and empties the typed-character queue.
+// state to 0.
 void FlushKeyboard();
 
 // Signs up for the key events, and for the display's opening and closing:

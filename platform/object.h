@@ -148,7 +148,7 @@ class Ref {
   Object* p_;
 };
 
-// Raised by Ref on the Null object; defined with RuntimeError.
+// Raised by Ref on the Null object: a RuntimeError.
 [[noreturn]] void ThrowNullObjectError();
 
 template <class T>

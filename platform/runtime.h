@@ -15,9 +15,9 @@ class RuntimeError : public std::runtime_error {
   explicit RuntimeError(const std::string& text) : std::runtime_error(text) {}
 };
 
-// The process entry: starts the runtime (application file, directory and
-// title from argv[0]), calls `main_routine` once and turns an uncaught
-// RuntimeError into its text on stderr and exit code -1 (255).
+// The process entry: names the application after argv[0]'s file (AppTitle),
+// calls `main_routine` once and turns an uncaught RuntimeError (or any other
+// exception) into its text on stderr and exit code -1 (255).
 int RunProgram(int argc, char** argv, void (*main_routine)());
 
 // Runs the exit handlers (last added first), then ends the process with exit code 0.
