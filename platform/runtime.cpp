@@ -64,9 +64,7 @@ int RunProgram(int argc, char** argv, void (*main_routine)()) {
   Title() = FileNameOf(argc > 0 ? argv[0] : nullptr);
   try {
     main_routine();
-  } catch (const RuntimeError& e) {
-    DieWith(e.what());
-  } catch (const std::exception& e) {
+  } catch (const std::exception& e) {  // a RuntimeError, or any other
     DieWith(e.what());
   } catch (...) {
     DieWith("Unhandled exception");
