@@ -29,10 +29,10 @@ extern const ClassRecord TGraphicsClass;
 // Opens the display: depth 0 a fixed-size window titled AppTitle(), otherwise
 // full screen at the nearest mode to width x height (the scene scaled to fit,
 // aspect kept). Sets the drawing defaults (colour 255,255,255, alpha 1,
-// rotation 0, scale 1, handle and origin 0,0, clear colour black, blend
-// MASKBLEND), clears to black, then tells the display listeners (the font
-// selects the default font, the keyboard starts counting key hits). Gives the
-// display, or the Null object with the reason in `why` when it is given.
+// rotation 0, clear colour black, blend MASKBLEND), clears to black, then
+// tells the display listeners (the font selects the default font, the
+// keyboard starts counting key hits). Gives the display, or the Null object
+// with the reason in `why` when it is given.
 Ref<TGraphics> OpenGraphics(int width, int height, int depth, int hertz, int flags, std::string* why = nullptr);
 // Closes the display if one is open (also run as an exit handler), telling
 // the display listeners first.
