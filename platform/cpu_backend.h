@@ -2,20 +2,16 @@
 
 // The CPU back end: our rasteriser, drawing into whatever pixels a window gives.
 
-#include <cstdint>
 #include <memory>
 
 #include "platform/backend.h"
+#include "platform/raster.h"
 
 namespace platform {
 
-// 32-bit pixels 0x00RRGGBB, `pitch` pixels a row. Not owned.
-struct FrameBuffer {
-  std::uint32_t* pixels = nullptr;
-  int width = 0;
-  int height = 0;
-  int pitch = 0;
-};
+// A window's pixels are what the rasteriser draws on: 32-bit 0x00RRGGBB,
+// `pitch` pixels a row, not owned.
+using FrameBuffer = raster::Canvas;
 
 // The window's own pixels, where the CPU back end's frames go.
 class FrameTarget {
