@@ -11,10 +11,11 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "tests/support/display.h"
 
-// No X display: SDL's window-less driver.
+// No X display and no video driver asked for: SDL's window-less display.
 inline void UseSomeDisplay() {
-  if (std::getenv("DISPLAY") == nullptr) setenv("SDL_VIDEODRIVER", "dummy", 0);
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("SDL_VIDEODRIVER") == nullptr) support::UseWindowlessDisplay();
 }
 
 // state.range(0): 0 the CPU back end, 1 SDL's software renderer, 2 the renderer SDL picks.

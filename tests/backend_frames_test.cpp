@@ -182,8 +182,6 @@ int ShowsPixelAt(BackendChoice choice, float degrees, double offset) {
 // quarter turn, shows the one under a point half a pixel up and left of it:
 // inside a turned picture the two differ wherever neighbouring pixels do.
 TEST(BackendFramesTest, TurnedPictureSampling) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_RENDER_DRIVER", "software", 1);
   for (float degrees : {10.0f, 45.0f, 226.0f, 310.0f}) {
     SCOPED_TRACE(degrees);
     EXPECT_EQ(ShowsPixelAt(BackendChoice::kCpu, degrees, 0.0), 0) << "cpu, at the pixel centre";
@@ -198,8 +196,6 @@ TEST(BackendFramesTest, TurnedPictureSampling) {
 // Frames 270 and 360 turn them by a quarter turn, where both sample alike:
 // every pixel is the same.
 TEST(BackendFramesTest, CpuAndSdlSoftwareDifferOnlyOnTurnedTiles) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_RENDER_DRIVER", "software", 1);
   std::string cpu_name, gpu_name;
   const std::vector<Frame> cpu = CardFrames(BackendChoice::kCpu, cpu_name);
   const std::vector<Frame> gpu = CardFrames(BackendChoice::kGpu, gpu_name);

@@ -168,7 +168,6 @@ int depth_for_child = 0;
 
 [[noreturn]] void RunCardUntilSpace(int depth) {
   depth_for_child = depth;
-  scene_test::UseWindowlessDisplay();
   platform::InitPlatform();
   // Space keeps being hit until the card has ended the process.
   std::thread([] {

@@ -21,7 +21,6 @@ using scene_test::Bits;
 class RecordsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    scene_test::UseWindowlessDisplay();
     platform::InitPlatform();
     kittycard::RegisterRecordTypes();
   }

@@ -22,7 +22,6 @@ using platform::TTimer;
 
 class StartUpTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { scene_test::UseWindowlessDisplay(); }
   void TearDown() override { Stop(); }
 
   void Start(int depth = 0) {

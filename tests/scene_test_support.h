@@ -28,12 +28,6 @@ namespace scene_test {
 using kittycard::MainVariables;
 using platform::Ref;
 
-inline void UseWindowlessDisplay() {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_RENDER_DRIVER", "software", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-}
-
 inline std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
 // The opacity of a layer in its 1st, 100th and 101st (and every later) drawn frame.
@@ -206,8 +200,6 @@ inline ::testing::AssertionResult SameFrame(const Screen& got, const Screen& wan
 // The card after its start-up, on a window-less display.
 class SceneTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { UseWindowlessDisplay(); }
-
   void SetUp() override {
     vars_ = std::make_unique<MainVariables>();
     ASSERT_NO_THROW(kittycard::StartUp(*vars_, 0));
