@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <string>
 
 #include "platform/backend.h"
 #include "tests/support/display.h"
@@ -39,9 +38,3 @@ inline void Backends(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 }
 
-// The open display's video driver and back end.
-inline std::string BackendLabel() {
-  const platform::Backend* backend = platform::CurrentBackend();
-  return std::string(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?") + "/" +
-         (backend ? backend->Name() : "?");
-}

@@ -15,6 +15,7 @@
 #include "bench/bench_support.h"
 #include "demo/scene.h"
 #include "platform/platform.h"
+#include "tests/support/display.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void BM_SceneFrame(benchmark::State& state, bool after_match) {
     kittycard::FrameStep(*v);
     platform::Flip(0);
   }
-  state.SetLabel(BackendLabel());
+  state.SetLabel(support::DisplayLabel());
   EndCard(v);
   EndBackendChoice();
 }
@@ -79,7 +80,7 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
     kittycard::FrameStep(*v);
     platform::Flip(0);
     state.PauseTiming();
-    state.SetLabel(BackendLabel());
+    state.SetLabel(support::DisplayLabel());
     EndCard(v);
     state.ResumeTiming();
   }

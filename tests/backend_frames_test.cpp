@@ -15,6 +15,7 @@
 #include "demo/scene.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
+#include "support/display.h"
 
 using namespace platform;
 using kittycard::MainVariables;
@@ -78,7 +79,7 @@ std::vector<Frame> CardFrames(BackendChoice choice, std::string& backend_name) {
   ForceBackend(choice);
   auto v = std::make_unique<MainVariables>();
   kittycard::StartUp(*v, 0);
-  backend_name = CurrentBackend()->Name();
+  backend_name = support::BackendName();
   SeedRandom(2024);
   v->lstFlicks = NewObject<TList>(TListClass);
   kittycard::CreateFlicks(*v);

@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "display_fixture.h"
+#include "support/display.h"
 #include "platform/platform.h"
 
 using namespace platform;
@@ -379,13 +380,13 @@ bool MapsContain(const std::string& what) {
 TEST(OpenGraphicsTest, TheWindowlessDriverGetsTheCpuBackEnd) {
   InitPlatform();
   ASSERT_FALSE(OpenGraphics(640, 480, 0, 60, 0).IsNull());
-  EXPECT_EQ(CurrentBackend()->Name(), "cpu");
+  EXPECT_EQ(support::BackendName(), "cpu");
   CloseGraphics();
   EXPECT_EQ(CurrentBackend(), nullptr);
 
   ForceBackend(BackendChoice::kGpu);
   ASSERT_FALSE(OpenGraphics(640, 480, 0, 60, 0).IsNull());
-  EXPECT_EQ(CurrentBackend()->Name(), "gpu/software");
+  EXPECT_EQ(support::BackendName(), "gpu/software");
   CloseGraphics();
   ForceBackend(BackendChoice::kAutomatic);
 }
@@ -413,7 +414,7 @@ TEST(OpenGraphicsTest, TheCpuBackEndLoadsNoOpenGL) {
   InitPlatform();
   ScopedEnv offscreen("SDL_VIDEODRIVER", "offscreen");
   ASSERT_FALSE(OpenGraphics(640, 480, 0, 60, 0).IsNull());
-  EXPECT_EQ(CurrentBackend()->Name(), "cpu");
+  EXPECT_EQ(support::BackendName(), "cpu");
   Cls();
   Flip(0);
   EXPECT_FALSE(MapsContain("libGL")) << "OpenGL is loaded";
@@ -428,7 +429,7 @@ TEST(OpenGraphicsTest, APictureDrawsOnWhicheverBackEndComesNext) {
   for (BackendChoice choice : {BackendChoice::kGpu, BackendChoice::kCpu, BackendChoice::kGpu}) {
     ForceBackend(choice);
     ASSERT_FALSE(OpenGraphics(640, 480, 0, 60, 0).IsNull());
-    SCOPED_TRACE(CurrentBackend()->Name());
+    SCOPED_TRACE(support::BackendName());
     DrawImage(blue, 5, 5);
     EXPECT_EQ(PixelAt(6, 6), kBlue);
     CloseGraphics();
