@@ -16,18 +16,11 @@
 #include "demo/scene.h"
 #include "platform/platform.h"
 #include "tests/support/display.h"
+#include "tests/support/scene.h"
 
 namespace {
 
 using kittycard::MainVariables;
-
-void EndCard(std::unique_ptr<MainVariables>& v) {
-  kittycard::StopTimers(*v);
-  v.reset();
-  kittycard::fntCaption = nullptr;
-  platform::SetImageFont(nullptr);
-  platform::CloseGraphics();
-}
 
 // after_match: the bonus cat on every tile, the sparkles and the speech
 // bubble over all.
@@ -61,7 +54,7 @@ void BM_SceneFrame(benchmark::State& state, bool after_match) {
     platform::Flip(0);
   }
   state.SetLabel(support::DisplayLabel());
-  EndCard(v);
+  support::EndScene(v);
   EndBackendChoice();
 }
 
@@ -81,7 +74,7 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
     platform::Flip(0);
     state.PauseTiming();
     state.SetLabel(support::DisplayLabel());
-    EndCard(v);
+    support::EndScene(v);
     state.ResumeTiming();
   }
   EndBackendChoice();

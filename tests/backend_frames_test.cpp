@@ -16,6 +16,7 @@
 #include "platform/backend.h"
 #include "platform/platform.h"
 #include "support/display.h"
+#include "support/scene.h"
 
 using namespace platform;
 using kittycard::MainVariables;
@@ -97,11 +98,7 @@ std::vector<Frame> CardFrames(BackendChoice choice, std::string& backend_name) {
       v->imgTileUp = v->imgTileDown = v->imgTileLeft = v->imgTileRight = v->imgBonusCat;
     }
   }
-  kittycard::StopTimers(*v);
-  v.reset();
-  kittycard::fntCaption = nullptr;
-  SetImageFont(nullptr);
-  CloseGraphics();
+  support::EndScene(v);
   ForceBackend(BackendChoice::kAutomatic);
   return frames;
 }

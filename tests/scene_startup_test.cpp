@@ -28,17 +28,7 @@ class StartUpTest : public ::testing::Test {
     vars_ = std::make_unique<MainVariables>();
     ASSERT_NO_THROW(kittycard::StartUp(*vars_, depth));
   }
-  void Stop() {
-    if (vars_) {
-      for (const Ref<TTimer>* timer : {&vars_->tmrSpare, &vars_->tmrFrame}) {
-        if (!timer->IsNull()) platform::StopTimer(*timer);
-      }
-    }
-    vars_.reset();
-    kittycard::fntCaption = nullptr;
-    platform::SetImageFont(nullptr);
-    platform::CloseGraphics();
-  }
+  void Stop() { support::EndScene(vars_); }
   MainVariables& v() { return *vars_; }
 
  private:

@@ -22,6 +22,7 @@
 
 #include "demo/scene.h"
 #include "platform/platform.h"
+#include "support/scene.h"
 
 namespace scene_test {
 
@@ -205,13 +206,7 @@ class SceneTest : public ::testing::Test {
     ASSERT_NO_THROW(kittycard::StartUp(*vars_, 0));
   }
 
-  void TearDown() override {
-    if (vars_ && !vars_->tmrFrame.IsNull()) kittycard::StopTimers(*vars_);
-    vars_.reset();
-    kittycard::fntCaption = nullptr;
-    platform::SetImageFont(nullptr);
-    platform::CloseGraphics();
-  }
+  void TearDown() override { support::EndScene(vars_); }
 
   MainVariables& v() { return *vars_; }
 

@@ -1,0 +1,20 @@
+#include "tests/support/scene.h"
+
+#include "platform/platform.h"
+
+namespace support {
+
+void EndScene(std::unique_ptr<kittycard::MainVariables>& v) {
+  if (v) {
+    // In the order the card stops them; a test may have taken one away.
+    for (const platform::Ref<platform::TTimer>* timer : {&v->tmrSpare, &v->tmrFrame}) {
+      if (!timer->IsNull()) platform::StopTimer(*timer);
+    }
+  }
+  v.reset();
+  kittycard::fntCaption = nullptr;
+  platform::SetImageFont(nullptr);
+  platform::CloseGraphics();
+}
+
+}  // namespace support
