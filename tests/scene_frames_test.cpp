@@ -282,7 +282,7 @@ TEST_F(FramesTest, TheBubbleAndTheGoldTilesAfterTheCodeMatches) {
   });
   Frame();
   for (const char* keys : {"h", "a", "p", "p", "y", "k", "i", "t", "t", "e", "n"}) {
-    scene_test::HitKeys(keys);
+    support::HitKeys(keys);
     Frame();
   }
   ExpectAsDrawnByHand({.frame = 136, .blink_frame = 0, .bonus_frame = 12, .sparkles = sparkles, .match_frame = 136},

@@ -115,7 +115,7 @@ TEST_F(Layer5Test, TheBonusEventFlushesTheKeysThenTheCatSlidesInAndTheSparklesTw
   ASSERT_EQ(first_steps.size(), 6u);
 
   // Hit before the event: neither reaches the code nor ends the card.
-  scene_test::HitKeys("h ");
+  support::HitKeys("h ");
   Frame();
   ASSERT_EQ(v().bInBonusMode, 1);
   EXPECT_EQ(scene_test::Utf8(v().sTypedKeys), "");

@@ -137,7 +137,7 @@ TEST_F(LoopTest, TileLayersMoveFromTheirFirstFrameAndWrapAtOnceAtTheEntryEdge) {
 }
 
 TEST_F(LoopTest, SpaceHitBeforeTheFirstFrameEndsTheLoopWithNoFrameDrawn) {
-  scene_test::HitKeys(" ");
+  support::HitKeys(" ");
   kittycard::RunFrameLoop(v());
   EXPECT_EQ(v().iAngle, 0);
   EXPECT_EQ(v().iFramesToNextLayer, 0);
@@ -145,15 +145,14 @@ TEST_F(LoopTest, SpaceHitBeforeTheFirstFrameEndsTheLoopWithNoFrameDrawn) {
 }
 
 Uint32 PushSpace(Uint32, void*) {
-  scene_test::HitKeys(" ");
+  support::HitKeys(" ");
   return 0;
 }
 
 TEST_F(LoopTest, OnlySpaceEndsTheLoop) {
   // Everything else a viewer might try, before the first frame.
-  scene_test::HitKeys("aq");
-  scene_test::PushKeyCode(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, true);
-  scene_test::PushKeyCode(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, false);
+  support::HitKeys("aq");
+  support::Hit({SDLK_ESCAPE, SDL_SCANCODE_ESCAPE});
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
@@ -172,7 +171,7 @@ int depth_for_child = 0;
   // Space keeps being hit until the card has ended the process.
   std::thread([] {
     for (int i = 0; i < 1500; ++i) {
-      scene_test::HitKeys(" ");
+      support::HitKeys(" ");
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }).detach();

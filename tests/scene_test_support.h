@@ -1,16 +1,14 @@
 #pragma once
 
-// What the scene tests share: the card started on SDL's window-less display,
-// frames stepped by hand, real key events, seeds that make the random draws
-// come out as a test needs, and the screen read back.
+// What the scene tests share: the card started and ended, frames stepped by
+// hand, seeds that make the random draws come out as a test needs, and the
+// screen read back and compared. Key events come from support/keys.h.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <bit>
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,10 +16,10 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <string_view>
 
 #include "demo/scene.h"
 #include "platform/platform.h"
+#include "support/keys.h"
 #include "support/scene.h"
 
 namespace scene_test {
@@ -37,40 +35,6 @@ constexpr float kHundredthFade = 0.99999934f;
 constexpr float kFullFade = 1.0099994f;
 
 inline std::string Utf8(const Ref<platform::String>& s) { return s->ToUtf8(); }
-
-// A key event as SDL delivers it.
-inline void PushKeyCode(SDL_Keycode sym, SDL_Scancode scancode, bool down, Uint16 mod = KMOD_NONE,
-                        bool repeat = false) {
-  SDL_Event e{};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.timestamp = SDL_GetTicks();
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.repeat = repeat ? 1 : 0;
-  e.key.keysym.sym = sym;
-  e.key.keysym.scancode = scancode;
-  e.key.keysym.mod = mod;
-  ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-}
-
-// A letter key (by its letter, either case) or Space (' ').
-inline void PushKey(char key, bool down, Uint16 mod = KMOD_NONE, bool repeat = false) {
-  if (key == ' ') {
-    PushKeyCode(SDLK_SPACE, SDL_SCANCODE_SPACE, down, mod, repeat);
-    return;
-  }
-  const int letter = std::tolower(static_cast<unsigned char>(key));
-  ASSERT_TRUE(letter >= 'a' && letter <= 'z') << key;
-  PushKeyCode(static_cast<SDL_Keycode>(letter), static_cast<SDL_Scancode>(SDL_SCANCODE_A + (letter - 'a')), down, mod,
-              repeat);
-}
-
-// Press and release, in the order given.
-inline void HitKeys(std::string_view keys, Uint16 mod = KMOD_NONE) {
-  for (char key : keys) {
-    PushKey(key, true, mod);
-    PushKey(key, false, mod);
-  }
-}
 
 // Seeds the generator with the first seed whose draws satisfy `wanted` (which
 // makes the draws) and gives it; the draws then start over from that seed.
