@@ -81,9 +81,7 @@ std::vector<Frame> CardFrames(BackendChoice choice, std::string& backend_name) {
   auto v = std::make_unique<MainVariables>();
   kittycard::StartUp(*v, 0);
   backend_name = support::BackendName();
-  SeedRandom(2024);
-  v->lstFlicks = NewObject<TList>(TListClass);
-  kittycard::CreateFlicks(*v);
+  support::RemakeSparkles(*v, 2024);
   std::vector<Frame> frames;
   for (int frame = 1; frame <= kGrabbed[std::size(kGrabbed) - 1]; ++frame) {
     if (std::find(std::begin(kGrabbed), std::end(kGrabbed), frame) != std::end(kGrabbed)) {
@@ -92,11 +90,7 @@ std::vector<Frame> CardFrames(BackendChoice choice, std::string& backend_name) {
       kittycard::FrameStep(*v);
       Flip(0);
     }
-    if (frame == kMatchAfter) {
-      v->bInBonusMode = 1;
-      v->bCodeMatched = 1;
-      v->imgTileUp = v->imgTileDown = v->imgTileLeft = v->imgTileRight = v->imgBonusCat;
-    }
+    if (frame == kMatchAfter) support::ForceMatch(*v);
   }
   support::EndScene(v);
   ForceBackend(BackendChoice::kAutomatic);

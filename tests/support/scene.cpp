@@ -4,6 +4,18 @@
 
 namespace support {
 
+void RemakeSparkles(kittycard::MainVariables& v, std::int32_t seed) {
+  platform::SeedRandom(seed);
+  v.lstFlicks = platform::NewObject<platform::TList>(platform::TListClass);
+  kittycard::CreateFlicks(v);
+}
+
+void ForceMatch(kittycard::MainVariables& v) {
+  v.bInBonusMode = 1;
+  v.bCodeMatched = 1;
+  v.imgTileUp = v.imgTileDown = v.imgTileLeft = v.imgTileRight = v.imgBonusCat;
+}
+
 void EndScene(std::unique_ptr<kittycard::MainVariables>& v) {
   if (v) {
     // In the order the card stops them; a test may have taken one away.
