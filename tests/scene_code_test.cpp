@@ -12,13 +12,8 @@ namespace {
 using scene_test::DrawBoth;
 using scene_test::SeedSoThat;
 
-class CodeTest : public scene_test::SceneTest {
+class CodeTest : public scene_test::FullSceneTest {
  protected:
-  void SetUp() override {
-    scene_test::SceneTest::SetUp();
-    SkipToFullScene();
-  }
-
   // The next frame is that of the bonus event.
   void BonusEvent() {
     SeedSoThat([] { return DrawBoth().bonus > 999; });

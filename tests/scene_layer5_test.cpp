@@ -14,20 +14,9 @@ using platform::Ref;
 using scene_test::DrawBoth;
 using scene_test::SeedSoThat;
 
-class Layer5Test : public scene_test::SceneTest {
+class Layer5Test : public scene_test::FullSceneTest {
  protected:
-  void SetUp() override {
-    scene_test::SceneTest::SetUp();
-    SkipToFullScene();
-  }
-
-  std::vector<Ref<TFlick>> Flicks() {
-    std::vector<Ref<TFlick>> out;
-    for (Ref<platform::TListEnum> e = v().lstFlicks->ObjectEnumerator(); e->HasNext();) {
-      out.push_back(platform::DowncastObject<TFlick>(e->NextObject(), TFlickClass.base));
-    }
-    return out;
-  }
+  std::vector<Ref<TFlick>> Flicks() { return scene_test::Records<TFlick>(v().lstFlicks, TFlickClass.base); }
 };
 
 TEST_F(Layer5Test, ABlinkClosesAndOpensTheEyelidInEighteenFramesThenCanStartAgain) {

@@ -14,20 +14,12 @@ using kittycard::TZidur;
 using kittycard::TZidurClass;
 using platform::Ref;
 using scene_test::Bits;
+using scene_test::Fade;
 using scene_test::kFirstFade;
 using scene_test::kFullFade;
 using scene_test::kHundredthFade;
 
 using LoopTest = scene_test::SceneTest;
-
-// The k-th single-precision partial sum of 0.01, which stops growing at 1.
-float Fade(int k) {
-  float f = 0.0f;
-  for (int i = 0; i < k; ++i) {
-    if (f < 1.0f) f = f + 0.01f;
-  }
-  return f;
-}
 
 Ref<TZidur> Tile(const Ref<platform::TList>& list, int index) {
   Ref<platform::TListEnum> e = list->ObjectEnumerator();

@@ -17,6 +17,7 @@ using kittycard::TZidurClass;
 using platform::Object;
 using platform::Ref;
 using scene_test::Bits;
+using scene_test::Records;
 
 class RecordsTest : public ::testing::Test {
  protected:
@@ -25,15 +26,6 @@ class RecordsTest : public ::testing::Test {
     kittycard::RegisterRecordTypes();
   }
 };
-
-template <class T>
-std::vector<Ref<T>> Records(const Ref<platform::TList>& list, const platform::ClassRecord& cls) {
-  std::vector<Ref<T>> out;
-  for (Ref<platform::TListEnum> e = list->ObjectEnumerator(); e->HasNext();) {
-    out.push_back(platform::DowncastObject<T>(e->NextObject(), cls));
-  }
-  return out;
-}
 
 TEST_F(RecordsTest, NewObjectGivesAZeroedRecordOfItsOwnClass) {
   Ref<TZidur> z = platform::NewObject<TZidur>(TZidurClass.base);

@@ -97,10 +97,7 @@ TEST_F(StartUpTest, TheGeneratorIsSeededFromTheClockJustBeforeTheSparklesAreMade
   const std::int32_t before = platform::Milliseconds();
   Start();
   const std::int32_t after = platform::Milliseconds();
-  std::vector<Ref<TFlick>> flicks;
-  for (Ref<platform::TListEnum> e = v().lstFlicks->ObjectEnumerator(); e->HasNext();) {
-    flicks.push_back(platform::DowncastObject<TFlick>(e->NextObject(), TFlickClass.base));
-  }
+  const std::vector<Ref<TFlick>> flicks = scene_test::Records<TFlick>(v().lstFlicks, TFlickClass.base);
   ASSERT_EQ(flicks.size(), 6u);
 
   std::vector<std::int32_t> seeds;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "demo/scene.h"
 #include "platform/platform.h"
@@ -29,12 +30,32 @@ using platform::Ref;
 
 inline std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 
+// The opacity of a layer in its k-th drawn frame: the k-th single-precision
+// partial sum of 0.01, which stops growing at 1.
+inline float Fade(int k) {
+  float f = 0.0f;
+  for (int i = 0; i < k; ++i) {
+    if (f < 1.0f) f = f + 0.01f;
+  }
+  return f;
+}
+
 // The opacity of a layer in its 1st, 100th and 101st (and every later) drawn frame.
 constexpr float kFirstFade = 0.0099999998f;
 constexpr float kHundredthFade = 0.99999934f;
 constexpr float kFullFade = 1.0099994f;
 
 inline std::string Utf8(const Ref<platform::String>& s) { return s->ToUtf8(); }
+
+// The records of a list, each as its class.
+template <class T>
+std::vector<Ref<T>> Records(const Ref<platform::TList>& list, const platform::ClassRecord& cls) {
+  std::vector<Ref<T>> out;
+  for (Ref<platform::TListEnum> e = list->ObjectEnumerator(); e->HasNext();) {
+    out.push_back(platform::DowncastObject<T>(e->NextObject(), cls));
+  }
+  return out;
+}
 
 // Seeds the generator with the first seed whose draws satisfy `wanted` (which
 // makes the draws) and gives it; the draws then start over from that seed.
@@ -201,6 +222,15 @@ class SceneTest : public ::testing::Test {
  private:
   std::unique_ptr<MainVariables> vars_;
   bool drawn_ = false;
+};
+
+// The card as in the frames after frame 224 (SkipToFullScene).
+class FullSceneTest : public SceneTest {
+ protected:
+  void SetUp() override {
+    SceneTest::SetUp();
+    SkipToFullScene();
+  }
 };
 
 }  // namespace scene_test
