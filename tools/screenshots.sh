@@ -21,7 +21,7 @@ source tests/e2e/xvfb.sh
 start_xvfb "$work/xvfb.log"
 cleanup() {
   [ -n "${card_pid:-}" ] && kill "$card_pid" 2>/dev/null
-  kill "$xvfb_pid" 2>/dev/null
+  stop_xvfb
   wait 2>/dev/null
   rm -rf "$work"
 }

@@ -33,7 +33,7 @@ source "$(dirname "$0")/xvfb.sh"
 start_xvfb "$out/xvfb.log"
 cleanup() {
   [ -n "${card_pid:-}" ] && kill "$card_pid" 2>/dev/null
-  kill "$xvfb_pid" 2>/dev/null
+  stop_xvfb
   wait 2>/dev/null
 }
 trap cleanup EXIT
