@@ -5,7 +5,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 

@@ -2,10 +2,13 @@
 // happened, and what a match shows: the speech bubble at once, the bonus cat
 // on every tile from the next frame on.
 
+#include <SDL.h>
+
 #include <string>
 #include <vector>
 
 #include "scene_test_support.h"
+#include "support/keys.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "scene_test_support.h"
+#include "support/keys.h"
 
 namespace {
 

@@ -1,12 +1,15 @@
 // The frame loop: the layer schedule, the angle, the fades, the tile layers
 // as frames move them, and the end on Space.
 
-#include <atomic>
+#include <SDL.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
-#include <vector>
 
 #include "scene_test_support.h"
+#include "support/keys.h"
 
 namespace {
 

@@ -2,6 +2,8 @@
 // the embedded files byte for byte, the seeding of the random generator, and
 // the order in which the timers stop at the end.
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <fstream>

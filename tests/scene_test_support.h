@@ -4,7 +4,6 @@
 // hand, seeds that make the random draws come out as a test needs, and the
 // screen read back and compared. Key events come from support/keys.h.
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +19,6 @@
 
 #include "demo/scene.h"
 #include "platform/platform.h"
-#include "support/keys.h"
 #include "support/scene.h"
 
 namespace scene_test {
