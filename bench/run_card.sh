@@ -90,7 +90,7 @@ measure() {
   local program=${programs[$i]} label=${labels[$i]} shim=${shims[$i]} dir="$work/$i"
   mkdir -p "$dir"
   card_pid=""
-  trap '[ -n "$card_pid" ] && kill "$card_pid" 2>/dev/null; stop_xvfb; wait 2>/dev/null' EXIT
+  trap stop_card_and_xvfb EXIT
   trap 'exit 1' TERM INT
   start_xvfb "$dir/xvfb.log" "${screen}x24"
 

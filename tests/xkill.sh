@@ -31,12 +31,7 @@ program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
 [ "${CORES:-0}" = 1 ] && ulimit -c unlimited
 
 card_pid=""
-cleanup() {
-  [ -n "$card_pid" ] && kill -KILL "$card_pid" 2>/dev/null
-  stop_xvfb KILL
-  wait 2>/dev/null
-}
-trap cleanup EXIT
+trap 'stop_card_and_xvfb KILL' EXIT
 
 declare -A tally=()
 for try in $(seq "$tries"); do

@@ -48,6 +48,15 @@ stop_xvfb() {
   xvfb_pid=""
 }
 
+# stop_card_and_xvfb [signal]: on the way out, ends the card the caller
+# started (card_pid, when set), then the server, both with SIGTERM unless
+# another signal is named.
+stop_card_and_xvfb() {
+  [ -n "${card_pid:-}" ] && kill "-${1:-TERM}" "$card_pid" 2>/dev/null
+  stop_xvfb "${1:-TERM}"
+  wait 2>/dev/null
+}
+
 # wait_for_window <pid> <name>: prints the first window id of the process
 # once one shows.
 wait_for_window() {
