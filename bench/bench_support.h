@@ -37,4 +37,3 @@ inline void Backends(benchmark::internal::Benchmark* b) {
   if (std::getenv("DISPLAY") != nullptr) b->Arg(2);
   b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 }
-

@@ -11,8 +11,8 @@
 #include <tuple>
 
 #include "display_fixture.h"
-#include "support/display.h"
 #include "platform/platform.h"
+#include "support/display.h"
 
 using namespace platform;
 

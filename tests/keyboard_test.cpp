@@ -118,7 +118,7 @@ TEST_F(KeyboardTest, NothingIsCountedBeforeTheStartAndAKeyHeldAcrossItCountsAfte
   Hit(kSpace);
   PollSystem();
   Hit(KeyFor('a'));  // queued, not yet handled, when counting starts
-  Press(kSpace);  // held across the start
+  Press(kSpace);     // held across the start
   StartKeyboard();
 
   EXPECT_EQ(KeyHitCount('A'), 0);
