@@ -22,7 +22,6 @@ void RegisterBrokenFile(const char16_t* name) {
 class StartUpFailureTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-  void SetUp() override { scene_test::UseWindowlessDisplay(); }
 };
 
 TEST_F(StartUpFailureTest, APictureThatDoesNotDecodeEndsTheProgramNamingIt) {
