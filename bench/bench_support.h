@@ -8,14 +8,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <string>
 
-#include "platform/graphics.h"
 #include "platform/sdl_display.h"
+#include "tests/support/display.h"
 
-// No X display: SDL's window-less driver.
+// No X display and no video driver asked for: SDL's window-less display.
 inline void UseSomeDisplay() {
-  if (std::getenv("DISPLAY") == nullptr) setenv("SDL_VIDEODRIVER", "dummy", 0);
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("SDL_VIDEODRIVER") == nullptr) support::UseWindowlessDisplay();
 }
 
 // state.range(0): 0 the CPU back end, 1 SDL's software renderer, 2 the renderer SDL picks.
@@ -37,11 +36,4 @@ inline void Backends(benchmark::internal::Benchmark* b) {
   b->ArgName("backend")->Arg(0)->Arg(1);
   if (std::getenv("DISPLAY") != nullptr) b->Arg(2);
   b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-}
-
-// The open display's video driver and back end.
-inline std::string BackendLabel() {
-  const platform::Backend* backend = platform::CurrentBackend();
-  return std::string(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "?") + "/" +
-         (backend ? backend->Name() : "?");
 }

@@ -2,8 +2,8 @@
 // only to measure it against the CPU back end on a machine without graphics
 // hardware. The card itself reads no setting for this.
 #include "demo/scene.h"
-#include "platform/sdl_display.h"
 #include "platform/runtime.h"
+#include "platform/sdl_display.h"
 
 int main(int argc, char** argv) {
   platform::ForceBackend(platform::BackendChoice::kGpu);

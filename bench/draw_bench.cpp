@@ -5,13 +5,14 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
 #include "embedded_assets.h"
 #include "platform/platform.h"
+#include "tests/support/display.h"
 
 using namespace platform;
 
@@ -111,7 +112,7 @@ void BM_Draw(benchmark::State& state, Part part) {
     }
     Flip(0);
   }
-  state.SetLabel(BackendLabel() + (scene.font.IsNull() ? ", no caption font" : ""));
+  state.SetLabel(support::DisplayLabel() + (scene.font.IsNull() ? ", no caption font" : ""));
   scene = Scene{};
   CloseGraphics();
   EndBackendChoice();

@@ -1,13 +1,13 @@
 // A measuring tool, not part of the card. Preloaded into a program
-// (LD_PRELOAD), it counts the frames the program presents through SDL and
-// notes when the first one with anything on it goes out: the first frame of
-// the card's loop, since the only frames before it are the black ones of
-// opening the display. It keeps its figures in the file named by
-// KITTYCARD_PRESENT_LOG, which bench/run_card.sh reads while the program runs:
-// five 64-bit numbers, the frames presented, and the wall-clock times
-// (CLOCK_REALTIME, ns) of the first present, of the first picture, of the
-// last present, and of the moment the shim was loaded (the program's
-// libraries mapped, its own code about to start).
+// (LD_PRELOAD), it notes the time of every frame the program presents through
+// SDL, and of the first one with anything on it: the first frame of the
+// card's loop, since the only frames before it are the black ones of opening
+// the display. It keeps its figures in the file named by
+// KITTYCARD_PRESENT_LOG, which bench/run_card.sh reads while the program runs
+// (and after it was killed): 64-bit numbers, the frames presented, the
+// wall-clock times (CLOCK_REALTIME, ns) of the first picture and of the moment
+// the shim was loaded (the program's libraries mapped, its own code about to
+// start), then the time of each present, of the first kTimes of them.
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -22,12 +22,14 @@
 
 namespace {
 
+// Over an hour and a half at 50 frames a second; the file is sparse.
+constexpr std::int64_t kTimes = 1 << 18;
+
 struct Figures {
   std::int64_t presents;
-  std::int64_t first_present_ns;
   std::int64_t first_picture_ns;
-  std::int64_t last_present_ns;
   std::int64_t loaded_ns;
+  std::int64_t present_ns[kTimes];
 };
 
 Figures* Shared() {
@@ -61,16 +63,17 @@ bool AnyLight(const void* pixels, int width, int height, int pitch) {
 }
 
 // Called right before each present; `lit` tells, while no picture has been
-// seen yet, whether this frame has one.
+// seen yet, whether this frame has one. A present's time is in place before
+// the count that takes it in.
 template <class Lit>
 void Count(Lit lit) {
   Figures* f = Shared();
   if (!f) return;
   const std::int64_t now = NowNs();
-  if (f->presents == 0) __atomic_store_n(&f->first_present_ns, now, __ATOMIC_RELAXED);
   if (f->first_picture_ns == 0 && lit()) __atomic_store_n(&f->first_picture_ns, now, __ATOMIC_RELAXED);
-  __atomic_store_n(&f->last_present_ns, now, __ATOMIC_RELAXED);
-  __atomic_store_n(&f->presents, f->presents + 1, __ATOMIC_RELAXED);
+  const std::int64_t n = f->presents;
+  if (n < kTimes) __atomic_store_n(&f->present_ns[n], now, __ATOMIC_RELAXED);
+  __atomic_store_n(&f->presents, n + 1, __ATOMIC_RELEASE);
 }
 
 bool SurfaceLit(SDL_Window* window) {

@@ -16,17 +16,24 @@
 #include "demo/scene.h"
 #include "platform/cpu_backend.h"
 #include "platform/platform.h"
+#include "tests/support/display.h"
+#include "tests/support/scene.h"
 
 namespace {
 
 using kittycard::MainVariables;
 
-void EndCard(std::unique_ptr<MainVariables>& v) {
-  kittycard::StopTimers(*v);
-  v.reset();
-  kittycard::fntCaption = nullptr;
-  platform::SetImageFont(nullptr);
-  platform::CloseGraphics();
+// The card after its start-up; nullptr, the benchmark skipped, when it
+// cannot start.
+std::unique_ptr<MainVariables> StartCard(benchmark::State& state) {
+  auto v = std::make_unique<MainVariables>();
+  try {
+    kittycard::StartUp(*v, 0);
+  } catch (const platform::RuntimeError& e) {
+    state.SkipWithError(e.what());
+    support::EndScene(v);
+  }
+  return v;
 }
 
 // after_match: the bonus cat on every tile, the sparkles and the speech
@@ -35,33 +42,24 @@ void BM_SceneFrame(benchmark::State& state, bool after_match) {
   UseSomeDisplay();
   platform::InitPlatform();
   ChooseBackend(state);
-  auto v = std::make_unique<MainVariables>();
-  try {
-    kittycard::StartUp(*v, 0);
-  } catch (const platform::RuntimeError& e) {
-    state.SkipWithError(e.what());
+  std::unique_ptr<MainVariables> v = StartCard(state);
+  if (!v) {
     EndBackendChoice();
     return;
   }
   // The same sparkles and random draws on every back end.
-  platform::SeedRandom(2024);
-  v->lstFlicks = platform::NewObject<platform::TList>(platform::TListClass);
-  kittycard::CreateFlicks(*v);
+  support::RemakeSparkles(*v, 2024);
   for (int frame = 1; frame <= 225; ++frame) {
     kittycard::FrameStep(*v);
     platform::Flip(0);
   }
-  if (after_match) {
-    v->bInBonusMode = 1;
-    v->bCodeMatched = 1;
-    v->imgTileUp = v->imgTileDown = v->imgTileLeft = v->imgTileRight = v->imgBonusCat;
-  }
+  if (after_match) support::ForceMatch(*v);
   for (auto _ : state) {
     kittycard::FrameStep(*v);
     platform::Flip(0);
   }
-  state.SetLabel(BackendLabel());
-  EndCard(v);
+  state.SetLabel(support::DisplayLabel());
+  support::EndScene(v);
   EndBackendChoice();
 }
 
@@ -70,18 +68,13 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
   platform::InitPlatform();
   ChooseBackend(state);
   for (auto _ : state) {
-    auto v = std::make_unique<MainVariables>();
-    try {
-      kittycard::StartUp(*v, 0);
-    } catch (const platform::RuntimeError& e) {
-      state.SkipWithError(e.what());
-      break;
-    }
+    std::unique_ptr<MainVariables> v = StartCard(state);
+    if (!v) break;
     kittycard::FrameStep(*v);
     platform::Flip(0);
     state.PauseTiming();
-    state.SetLabel(BackendLabel());
-    EndCard(v);
+    state.SetLabel(support::DisplayLabel());
+    support::EndScene(v);
     state.ResumeTiming();
   }
   EndBackendChoice();

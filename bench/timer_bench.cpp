@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "tests/support/display.h"
 
 namespace {
 
@@ -52,7 +53,8 @@ void BM_WaitTimer(benchmark::State& state) {
     return;
   }
   if (display > 0) {
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, display == 1 ? "dummy" : "x11", SDL_HINT_OVERRIDE);
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, display == 1 ? support::kWindowlessVideoDriver : "x11",
+                            SDL_HINT_OVERRIDE);
     if (platform::OpenGraphics(640, 480, 0, 60, 0).IsNull()) {
       state.SkipWithError("cannot open the display");
       return;

@@ -15,6 +15,8 @@
 #include "demo/scene.h"
 #include "platform/platform.h"
 #include "platform/sdl_display.h"
+#include "support/display.h"
+#include "support/scene.h"
 
 using namespace platform;
 using kittycard::MainVariables;
@@ -78,10 +80,8 @@ std::vector<Frame> CardFrames(BackendChoice choice, std::string& backend_name) {
   ForceBackend(choice);
   auto v = std::make_unique<MainVariables>();
   kittycard::StartUp(*v, 0);
-  backend_name = CurrentBackend()->Name();
-  SeedRandom(2024);
-  v->lstFlicks = NewObject<TList>(TListClass);
-  kittycard::CreateFlicks(*v);
+  backend_name = support::BackendName();
+  support::RemakeSparkles(*v, 2024);
   std::vector<Frame> frames;
   for (int frame = 1; frame <= kGrabbed[std::size(kGrabbed) - 1]; ++frame) {
     if (std::find(std::begin(kGrabbed), std::end(kGrabbed), frame) != std::end(kGrabbed)) {
@@ -90,17 +90,9 @@ std::vector<Frame> CardFrames(BackendChoice choice, std::string& backend_name) {
       kittycard::FrameStep(*v);
       Flip(0);
     }
-    if (frame == kMatchAfter) {
-      v->bInBonusMode = 1;
-      v->bCodeMatched = 1;
-      v->imgTileUp = v->imgTileDown = v->imgTileLeft = v->imgTileRight = v->imgBonusCat;
-    }
+    if (frame == kMatchAfter) support::ForceMatch(*v);
   }
-  kittycard::StopTimers(*v);
-  v.reset();
-  kittycard::fntCaption = nullptr;
-  SetImageFont(nullptr);
-  CloseGraphics();
+  support::EndScene(v);
   ForceBackend(BackendChoice::kAutomatic);
   return frames;
 }
@@ -182,8 +174,6 @@ int ShowsPixelAt(BackendChoice choice, float degrees, double offset) {
 // quarter turn, shows the one under a point half a pixel up and left of it:
 // inside a turned picture the two differ wherever neighbouring pixels do.
 TEST(BackendFramesTest, TurnedPictureSampling) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_RENDER_DRIVER", "software", 1);
   for (float degrees : {10.0f, 45.0f, 226.0f, 310.0f}) {
     SCOPED_TRACE(degrees);
     EXPECT_EQ(ShowsPixelAt(BackendChoice::kCpu, degrees, 0.0), 0) << "cpu, at the pixel centre";
@@ -198,8 +188,6 @@ TEST(BackendFramesTest, TurnedPictureSampling) {
 // Frames 270 and 360 turn them by a quarter turn, where both sample alike:
 // every pixel is the same.
 TEST(BackendFramesTest, CpuAndSdlSoftwareDifferOnlyOnTurnedTiles) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_RENDER_DRIVER", "software", 1);
   std::string cpu_name, gpu_name;
   const std::vector<Frame> cpu = CardFrames(BackendChoice::kCpu, cpu_name);
   const std::vector<Frame> gpu = CardFrames(BackendChoice::kGpu, gpu_name);

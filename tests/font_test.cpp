@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,12 +17,6 @@ using namespace platform;
 const char16_t kCaption[] = u"Tout c'ki faut \u00e0 un minou...";
 
 Ref<String> S(std::u16string_view text) { return MakeString(text); }
-
-void UseDummyDrivers() {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_RENDER_DRIVER", "software", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-}
 
 // The card's caption font, registered under its own name as the card does.
 const EmbeddedAsset& CaptionFontFile() {
@@ -114,7 +107,6 @@ void RegisterTestFiles() {
 class FontTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    UseDummyDrivers();
     InitPlatform();
     RegisterTestFiles();
   }
@@ -299,7 +291,6 @@ TEST_F(FontTest, DrawTextNeedsAnOpenDisplay) {
 class FontDrawTest : public DisplayTest {
  protected:
   static void SetUpTestSuite() {
-    UseDummyDrivers();
     DisplayTest::SetUpTestSuite();
     RegisterTestFiles();
   }

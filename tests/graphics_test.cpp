@@ -12,6 +12,7 @@
 
 #include "display_fixture.h"
 #include "platform/platform.h"
+#include "support/display.h"
 
 using namespace platform;
 
@@ -38,6 +39,20 @@ Rgb PixelAt(int x, int y) {
 
 constexpr Rgb kBlack{0, 0, 0}, kWhite{255, 255, 255}, kRed{255, 0, 0}, kBlue{0, 0, 255}, kGreen{0, 255, 0},
     kYellow{255, 255, 0};
+
+// Sets (or with nullptr unsets) an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) saved_ = old;
+    value ? setenv(name, value, 1) : unsetenv(name);
+  }
+  ~ScopedEnv() { saved_ ? setenv(name_, saved_->c_str(), 1) : unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
 
 }  // namespace
 
@@ -327,18 +342,11 @@ TEST(OpenGraphicsTest, FailureGivesNullWithTheReason) {
   EXPECT_FALSE(GraphicsOpen());
 
   // A video driver that does not exist.
-  const char* old = std::getenv("SDL_VIDEODRIVER");
-  const std::string saved = old ? old : "";
-  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  ScopedEnv no_such_driver("SDL_VIDEODRIVER", "no-such-driver");
   why.clear();
   EXPECT_TRUE(OpenGraphics(640, 480, 0, 60, 0, &why).IsNull());
   EXPECT_NE(why.find("no-such-driver"), std::string::npos) << why;
   EXPECT_FALSE(GraphicsOpen());
-  if (old) {
-    setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-  } else {
-    unsetenv("SDL_VIDEODRIVER");
-  }
 }
 
 TEST(OpenGraphicsTest, FullScreenWithoutModesStillOpens) {
@@ -352,20 +360,6 @@ TEST(OpenGraphicsTest, FullScreenWithoutModesStillOpens) {
 }
 
 namespace {
-
-// Sets (or with nullptr unsets) an environment variable for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) saved_ = old;
-    value ? setenv(name, value, 1) : unsetenv(name);
-  }
-  ~ScopedEnv() { saved_ ? setenv(name_, saved_->c_str(), 1) : unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
 
 bool MapsContain(const std::string& what) {
   std::ifstream maps("/proc/self/maps");
@@ -382,13 +376,13 @@ bool MapsContain(const std::string& what) {
 TEST(OpenGraphicsTest, TheWindowlessDriverGetsTheCpuBackEnd) {
   InitPlatform();
   ASSERT_FALSE(OpenGraphics(640, 480, 0, 60, 0).IsNull());
-  EXPECT_EQ(CurrentBackend()->Name(), "cpu");
+  EXPECT_EQ(support::BackendName(), "cpu");
   CloseGraphics();
   EXPECT_EQ(CurrentBackend(), nullptr);
 
   ForceBackend(BackendChoice::kGpu);
   ASSERT_FALSE(OpenGraphics(640, 480, 0, 60, 0).IsNull());
-  EXPECT_EQ(CurrentBackend()->Name(), "gpu/software");
+  EXPECT_EQ(support::BackendName(), "gpu/software");
   CloseGraphics();
   ForceBackend(BackendChoice::kAutomatic);
 }
@@ -415,7 +409,7 @@ TEST(OpenGraphicsTest, TheCpuBackEndLoadsNoOpenGL) {
   InitPlatform();
   ScopedEnv offscreen("SDL_VIDEODRIVER", "offscreen");
   ASSERT_FALSE(OpenGraphics(640, 480, 0, 60, 0).IsNull());
-  EXPECT_EQ(CurrentBackend()->Name(), "cpu");
+  EXPECT_EQ(support::BackendName(), "cpu");
   Cls();
   Flip(0);
   EXPECT_FALSE(MapsContain("libGL")) << "OpenGL is loaded";
@@ -430,7 +424,7 @@ TEST(OpenGraphicsTest, APictureDrawsOnWhicheverBackEndComesNext) {
   for (BackendChoice choice : {BackendChoice::kGpu, BackendChoice::kCpu, BackendChoice::kGpu}) {
     ForceBackend(choice);
     ASSERT_FALSE(OpenGraphics(640, 480, 0, 60, 0).IsNull());
-    SCOPED_TRACE(CurrentBackend()->Name());
+    SCOPED_TRACE(support::BackendName());
     DrawImage(blue, 5, 5);
     EXPECT_EQ(PixelAt(6, 6), kBlue);
     CloseGraphics();

@@ -6,29 +6,19 @@
 #include "platform/events.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "support/keys.h"
 
 namespace {
 
 using namespace platform;
 
-void PushKey(Uint32 type, SDL_Keycode sym, SDL_Scancode sc, bool repeat = false, Uint16 mod = KMOD_NONE) {
-  SDL_Event e{};
-  e.type = type;
-  e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-  e.key.repeat = repeat ? 1 : 0;
-  e.key.keysym.sym = sym;
-  e.key.keysym.scancode = sc;
-  e.key.keysym.mod = mod;
-  ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-}
+using support::Hit;
+using support::KeyFor;
+using support::Press;
+using support::Release;
+using support::Repeat;
 
-void Press(SDL_Keycode sym, SDL_Scancode sc, Uint16 mod = KMOD_NONE) { PushKey(SDL_KEYDOWN, sym, sc, false, mod); }
-void Repeat(SDL_Keycode sym, SDL_Scancode sc) { PushKey(SDL_KEYDOWN, sym, sc, true); }
-void Release(SDL_Keycode sym, SDL_Scancode sc) { PushKey(SDL_KEYUP, sym, sc); }
-void Hit(SDL_Keycode sym, SDL_Scancode sc) {
-  Press(sym, sc);
-  Release(sym, sc);
-}
+constexpr support::Key kSpace{SDLK_SPACE, SDL_SCANCODE_SPACE};
 
 class KeyboardTest : public ::testing::Test {
  protected:
@@ -44,23 +34,23 @@ class KeyboardTest : public ::testing::Test {
 };
 
 TEST_F(KeyboardTest, HeldKeyCountsOnceAndItsRepeatsAddNone) {
-  Press(SDLK_SPACE, SDL_SCANCODE_SPACE);
-  for (int i = 0; i < 5; ++i) Repeat(SDLK_SPACE, SDL_SCANCODE_SPACE);
+  Press(kSpace);
+  for (int i = 0; i < 5; ++i) Repeat(kSpace);
   EXPECT_EQ(KeyHitCount(KEY_SPACE), 1);
   EXPECT_EQ(KeyDown(KEY_SPACE), 1);
 
-  for (int i = 0; i < 5; ++i) Repeat(SDLK_SPACE, SDL_SCANCODE_SPACE);
+  for (int i = 0; i < 5; ++i) Repeat(kSpace);
   EXPECT_EQ(KeyHitCount(KEY_SPACE), 0) << "still held: no new hit";
 
-  Release(SDLK_SPACE, SDL_SCANCODE_SPACE);
+  Release(kSpace);
   EXPECT_EQ(KeyDown(KEY_SPACE), 0);
   EXPECT_EQ(KeyHitCount(KEY_SPACE), 0);
 }
 
 TEST_F(KeyboardTest, EachPressOfAKeyThatWasUpIsAHitAndAQueryTakesThemAll) {
-  Hit(SDLK_a, SDL_SCANCODE_A);
-  Hit(SDLK_a, SDL_SCANCODE_A);
-  Hit(SDLK_b, SDL_SCANCODE_B);
+  Hit(KeyFor('a'));
+  Hit(KeyFor('a'));
+  Hit(KeyFor('b'));
   EXPECT_EQ(KeyHitCount(KEY_A), 2);
   EXPECT_EQ(KeyHitCount(KEY_A), 0);
   EXPECT_EQ(KeyHitCount(KEY_A + 1), 1) << "each key keeps its own count";
@@ -91,8 +81,8 @@ TEST_F(KeyboardTest, KeyCodesAreWindowsVirtualKeys) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Press(c.sym, c.sc, c.mod);
-    Release(c.sym, c.sc);
+    Press({c.sym, c.sc}, c.mod);
+    Release({c.sym, c.sc});
     for (int key = 0; key < 256; ++key) {
       EXPECT_EQ(KeyHitCount(key), key == c.code ? 1 : 0) << "key code " << key;
     }
@@ -100,7 +90,7 @@ TEST_F(KeyboardTest, KeyCodesAreWindowsVirtualKeys) {
 }
 
 TEST_F(KeyboardTest, KeyCodesOutsideTheTableGiveNoHits) {
-  Hit(SDLK_SPACE, SDL_SCANCODE_SPACE);
+  Hit(kSpace);
   EXPECT_EQ(KeyHitCount(-1), 0);
   EXPECT_EQ(KeyHitCount(256), 0);
   EXPECT_EQ(KeyDown(100000), 0);
@@ -108,10 +98,10 @@ TEST_F(KeyboardTest, KeyCodesOutsideTheTableGiveNoHits) {
 }
 
 TEST_F(KeyboardTest, FlushKeyboardHandlesPendingEventsThenClearsCountsAndDownState) {
-  Press(SDLK_h, SDL_SCANCODE_H);  // held through the flush
-  Hit(SDLK_p, SDL_SCANCODE_P);
+  Press(KeyFor('h'));  // held through the flush
+  Hit(KeyFor('p'));
   EXPECT_EQ(KeyDown('H'), 1);
-  Hit(SDLK_y, SDL_SCANCODE_Y);  // still queued when the flush comes
+  Hit(KeyFor('y'));  // still queued when the flush comes
 
   FlushKeyboard();
   EXPECT_EQ(KeyHitCount('H'), 0);
@@ -119,46 +109,46 @@ TEST_F(KeyboardTest, FlushKeyboardHandlesPendingEventsThenClearsCountsAndDownSta
   EXPECT_EQ(KeyHitCount('Y'), 0) << "a press queued before the flush must not survive it";
   EXPECT_EQ(KeyDown('H'), 0);
 
-  Repeat(SDLK_h, SDL_SCANCODE_H);
+  Repeat(KeyFor('h'));
   EXPECT_EQ(KeyHitCount('H'), 0) << "the held key counts only after release and a new press";
-  Release(SDLK_h, SDL_SCANCODE_H);
-  Press(SDLK_h, SDL_SCANCODE_H);
+  Release(KeyFor('h'));
+  Press(KeyFor('h'));
   EXPECT_EQ(KeyHitCount('H'), 1);
 }
 
 TEST_F(KeyboardTest, NothingIsCountedBeforeTheStartAndAKeyHeldAcrossItCountsAfterANewPress) {
   detail::StopKeyboard();
-  Hit(SDLK_SPACE, SDL_SCANCODE_SPACE);
+  Hit(kSpace);
   PollSystem();
-  Hit(SDLK_a, SDL_SCANCODE_A);  // queued, not yet handled, when counting starts
-  Press(SDLK_SPACE, SDL_SCANCODE_SPACE);  // held across the start
+  Hit(KeyFor('a'));  // queued, not yet handled, when counting starts
+  Press(kSpace);     // held across the start
   detail::StartKeyboard();
 
   EXPECT_EQ(KeyHitCount('A'), 0);
-  Repeat(SDLK_SPACE, SDL_SCANCODE_SPACE);
+  Repeat(kSpace);
   EXPECT_EQ(KeyHitCount(KEY_SPACE), 0);
   EXPECT_EQ(KeyDown(KEY_SPACE), 0);
-  Release(SDLK_SPACE, SDL_SCANCODE_SPACE);
+  Release(kSpace);
   EXPECT_EQ(KeyHitCount(KEY_SPACE), 0);
-  Press(SDLK_SPACE, SDL_SCANCODE_SPACE);
+  Press(kSpace);
   EXPECT_EQ(KeyHitCount(KEY_SPACE), 1);
 }
 
 TEST_F(KeyboardTest, NothingIsCountedAfterTheStop) {
-  Hit(SDLK_a, SDL_SCANCODE_A);
+  Hit(KeyFor('a'));
   detail::StopKeyboard();
   EXPECT_EQ(KeyHitCount('A'), 0) << "stopping clears what was counted";
-  Hit(SDLK_a, SDL_SCANCODE_A);
+  Hit(KeyFor('a'));
   EXPECT_EQ(KeyHitCount('A'), 0);
 }
 
 TEST_F(KeyboardTest, KeysAreCountedWhileADisplayIsOpen) {
   detail::StopKeyboard();
   ASSERT_FALSE(OpenGraphics(640, 480, 0, 60, 0).IsNull());
-  Hit(SDLK_a, SDL_SCANCODE_A);
+  Hit(KeyFor('a'));
   EXPECT_EQ(KeyHitCount('A'), 1);
   CloseGraphics();
-  Hit(SDLK_a, SDL_SCANCODE_A);
+  Hit(KeyFor('a'));
   EXPECT_EQ(KeyHitCount('A'), 0);
 }
 

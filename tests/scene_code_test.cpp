@@ -2,23 +2,21 @@
 // happened, and what a match shows: the speech bubble at once, the bonus cat
 // on every tile from the next frame on.
 
+#include <SDL.h>
+
 #include <string>
 #include <vector>
 
 #include "scene_test_support.h"
+#include "support/keys.h"
 
 namespace {
 
 using scene_test::DrawBoth;
 using scene_test::SeedSoThat;
 
-class CodeTest : public scene_test::SceneTest {
+class CodeTest : public scene_test::FullSceneTest {
  protected:
-  void SetUp() override {
-    scene_test::SceneTest::SetUp();
-    SkipToFullScene();
-  }
-
   // The next frame is that of the bonus event.
   void BonusEvent() {
     SeedSoThat([] { return DrawBoth().bonus > 999; });
@@ -29,7 +27,7 @@ class CodeTest : public scene_test::SceneTest {
   // One frame per entry, the entry's keys hit before it.
   void Type(const std::vector<std::string>& frames, Uint16 mod = KMOD_NONE) {
     for (const std::string& keys : frames) {
-      scene_test::HitKeys(keys, mod);
+      support::HitKeys(keys, mod);
       Frame();
     }
   }
@@ -113,34 +111,34 @@ TEST_F(CodeTest, ShiftAndCapsLockMakeNoDifference) {
   BonusEvent();
   for (Uint16 mod : {Uint16(KMOD_LSHIFT), Uint16(KMOD_CAPS), Uint16(KMOD_RSHIFT | KMOD_CAPS)}) {
     v().bCodeMatched = 0;
-    scene_test::PushKeyCode(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, true, mod);
+    support::Press({SDLK_LSHIFT, SDL_SCANCODE_LSHIFT}, mod);
     Type(kCodeByFrames, mod);
     EXPECT_EQ(v().bCodeMatched, 1) << "mod " << mod;
-    scene_test::PushKeyCode(SDLK_LSHIFT, SDL_SCANCODE_LSHIFT, false);
+    support::Release({SDLK_LSHIFT, SDL_SCANCODE_LSHIFT});
   }
 }
 
 TEST_F(CodeTest, AHeldKeyCountsOnceAndItsRepeatsNotAtAll) {
   BonusEvent();
-  scene_test::PushKey('h', true);
+  support::Press(support::KeyFor('h'));
   Frame();
   for (int i = 0; i < 3; ++i) {
-    scene_test::PushKey('h', true, KMOD_NONE, /*repeat=*/true);
+    support::Repeat(support::KeyFor('h'));
     Frame();
   }
   EXPECT_EQ(Typed(), "H");
-  scene_test::PushKey('h', false);
+  support::Release(support::KeyFor('h'));
   Type({"a"});
   EXPECT_EQ(Typed(), "HA");
 }
 
 TEST_F(CodeTest, AKeyHeldAcrossTheBonusEventCountsOnlyWhenPressedAgain) {
-  scene_test::PushKey('h', true);
+  support::Press(support::KeyFor('h'));
   BonusEvent();
-  scene_test::PushKey('h', true, KMOD_NONE, /*repeat=*/true);
+  support::Repeat(support::KeyFor('h'));
   Frame();
   EXPECT_EQ(Typed(), "");
-  scene_test::PushKey('h', false);
+  support::Release(support::KeyFor('h'));
   Type({"h"});
   EXPECT_EQ(Typed(), "H");
 }

@@ -10,7 +10,6 @@ using platform::MakeString;
 class FontFallbackTest : public scene_test::SceneTest {
  protected:
   static void SetUpTestSuite() {
-    scene_test::SceneTest::SetUpTestSuite();
     // Registered before the card's own font, which is then refused.
     static const char kNotAFont[] = "these bytes are no font";
     platform::RegisterEmbeddedFile(MakeString(u"./fonts/WELTRON2.TTF"), kNotAFont, sizeof kNotAFont - 1);

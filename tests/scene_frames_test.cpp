@@ -10,22 +10,15 @@
 #include <vector>
 
 #include "scene_test_support.h"
+#include "support/keys.h"
 
 namespace {
 
 using platform::Ref;
 using platform::TImage;
 using scene_test::DrawBoth;
+using scene_test::Fade;
 using scene_test::SeedSoThat;
-
-// The k-th single-precision partial sum of 0.01; it stops growing at 1.
-float Fade(int k) {
-  float f = 0.0f;
-  for (int i = 0; i < k; ++i) {
-    if (f < 1.0f) f = f + 0.01f;
-  }
-  return f;
-}
 
 // Layer 0 is the background, 1 to 4 the tiles, 5 the frame, star and all
 // that comes with them. Layer n comes in at frame 25 n, the background at 1.
@@ -140,10 +133,21 @@ class FramesTest : public scene_test::SceneTest {
     };
     const std::int32_t seed = SeedSoThat([&] { return wanted(draw()); });
     const std::vector<Sparkle> sparkles = draw();
-    platform::SeedRandom(seed);
-    v().lstFlicks = platform::NewObject<platform::TList>(platform::TListClass);
-    kittycard::CreateFlicks(v());
+    support::RemakeSparkles(v(), seed);
     return sparkles;
+  }
+
+  // Frame 125, layer 5's first: no blink, the bonus event; frames 126 to
+  // `last`: no blink.
+  static void SeedBonusEventThenNoBlinkTo(int last) {
+    SeedSoThat([last] {
+      const auto first = DrawBoth();
+      if (first.blink > 395 || first.bonus <= 999) return false;
+      for (int f = 126; f <= last; ++f) {
+        if (platform::RandomInt(400, 1) > 395) return false;
+      }
+      return true;
+    });
   }
 
   // The frame `s` through the platform's calls, from a cleared screen, with
@@ -238,15 +242,7 @@ TEST_F(FramesTest, LayerFiveFadingInWithABlinkAndTheBonusCatSliding) {
     return shows(1) && shows(3) && shows(4) && over_cat;
   });
   Frames(124);
-  // Frame 125: no blink, the bonus event; frames 126 to 138: no blink.
-  SeedSoThat([] {
-    const auto first = DrawBoth();
-    if (first.blink > 395 || first.bonus <= 999) return false;
-    for (int f = 126; f <= 138; ++f) {
-      if (platform::RandomInt(400, 1) > 395) return false;
-    }
-    return true;
-  });
+  SeedBonusEventThenNoBlinkTo(138);
   Frames(14);
   // Frame 139: a blink starts.
   SeedSoThat([] { return platform::RandomInt(400, 1) > 395; });
@@ -271,18 +267,10 @@ TEST_F(FramesTest, TheBubbleAndTheGoldTilesAfterTheCodeMatches) {
     return true;
   });
   Frames(124);
-  // Frame 125: no blink, the bonus event; frames 126 to 137: no blink.
-  SeedSoThat([] {
-    const auto first = DrawBoth();
-    if (first.blink > 395 || first.bonus <= 999) return false;
-    for (int f = 126; f <= 137; ++f) {
-      if (platform::RandomInt(400, 1) > 395) return false;
-    }
-    return true;
-  });
+  SeedBonusEventThenNoBlinkTo(137);
   Frame();
   for (const char* keys : {"h", "a", "p", "p", "y", "k", "i", "t", "t", "e", "n"}) {
-    scene_test::HitKeys(keys);
+    support::HitKeys(keys);
     Frame();
   }
   ExpectAsDrawnByHand({.frame = 136, .blink_frame = 0, .bonus_frame = 12, .sparkles = sparkles, .match_frame = 136},

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "scene_test_support.h"
+#include "support/keys.h"
 
 namespace {
 
@@ -14,20 +15,9 @@ using platform::Ref;
 using scene_test::DrawBoth;
 using scene_test::SeedSoThat;
 
-class Layer5Test : public scene_test::SceneTest {
+class Layer5Test : public scene_test::FullSceneTest {
  protected:
-  void SetUp() override {
-    scene_test::SceneTest::SetUp();
-    SkipToFullScene();
-  }
-
-  std::vector<Ref<TFlick>> Flicks() {
-    std::vector<Ref<TFlick>> out;
-    for (Ref<platform::TListEnum> e = v().lstFlicks->ObjectEnumerator(); e->HasNext();) {
-      out.push_back(platform::DowncastObject<TFlick>(e->NextObject(), TFlickClass.base));
-    }
-    return out;
-  }
+  std::vector<Ref<TFlick>> Flicks() { return scene_test::Records<TFlick>(v().lstFlicks, TFlickClass.base); }
 };
 
 TEST_F(Layer5Test, ABlinkClosesAndOpensTheEyelidInEighteenFramesThenCanStartAgain) {
@@ -115,7 +105,7 @@ TEST_F(Layer5Test, TheBonusEventFlushesTheKeysThenTheCatSlidesInAndTheSparklesTw
   ASSERT_EQ(first_steps.size(), 6u);
 
   // Hit before the event: neither reaches the code nor ends the card.
-  scene_test::HitKeys("h ");
+  support::HitKeys("h ");
   Frame();
   ASSERT_EQ(v().bInBonusMode, 1);
   EXPECT_EQ(scene_test::Utf8(v().sTypedKeys), "");

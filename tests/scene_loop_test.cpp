@@ -1,12 +1,15 @@
 // The frame loop: the layer schedule, the angle, the fades, the tile layers
 // as frames move them, and the end on Space.
 
-#include <atomic>
+#include <SDL.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
-#include <vector>
 
 #include "scene_test_support.h"
+#include "support/keys.h"
 
 namespace {
 
@@ -14,20 +17,12 @@ using kittycard::TZidur;
 using kittycard::TZidurClass;
 using platform::Ref;
 using scene_test::Bits;
+using scene_test::Fade;
 using scene_test::kFirstFade;
 using scene_test::kFullFade;
 using scene_test::kHundredthFade;
 
 using LoopTest = scene_test::SceneTest;
-
-// The k-th single-precision partial sum of 0.01, which stops growing at 1.
-float Fade(int k) {
-  float f = 0.0f;
-  for (int i = 0; i < k; ++i) {
-    if (f < 1.0f) f = f + 0.01f;
-  }
-  return f;
-}
 
 Ref<TZidur> Tile(const Ref<platform::TList>& list, int index) {
   Ref<platform::TListEnum> e = list->ObjectEnumerator();
@@ -137,7 +132,7 @@ TEST_F(LoopTest, TileLayersMoveFromTheirFirstFrameAndWrapAtOnceAtTheEntryEdge) {
 }
 
 TEST_F(LoopTest, SpaceHitBeforeTheFirstFrameEndsTheLoopWithNoFrameDrawn) {
-  scene_test::HitKeys(" ");
+  support::HitKeys(" ");
   kittycard::RunFrameLoop(v());
   EXPECT_EQ(v().iAngle, 0);
   EXPECT_EQ(v().iFramesToNextLayer, 0);
@@ -145,15 +140,14 @@ TEST_F(LoopTest, SpaceHitBeforeTheFirstFrameEndsTheLoopWithNoFrameDrawn) {
 }
 
 Uint32 PushSpace(Uint32, void*) {
-  scene_test::HitKeys(" ");
+  support::HitKeys(" ");
   return 0;
 }
 
 TEST_F(LoopTest, OnlySpaceEndsTheLoop) {
   // Everything else a viewer might try, before the first frame.
-  scene_test::HitKeys("aq");
-  scene_test::PushKeyCode(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, true);
-  scene_test::PushKeyCode(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, false);
+  support::HitKeys("aq");
+  support::Hit({SDLK_ESCAPE, SDL_SCANCODE_ESCAPE});
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
@@ -168,12 +162,11 @@ int depth_for_child = 0;
 
 [[noreturn]] void RunCardUntilSpace(int depth) {
   depth_for_child = depth;
-  scene_test::UseWindowlessDisplay();
   platform::InitPlatform();
   // Space keeps being hit until the card has ended the process.
   std::thread([] {
     for (int i = 0; i < 1500; ++i) {
-      scene_test::HitKeys(" ");
+      support::HitKeys(" ");
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }).detach();

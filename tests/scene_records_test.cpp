@@ -17,24 +17,15 @@ using kittycard::TZidurClass;
 using platform::Object;
 using platform::Ref;
 using scene_test::Bits;
+using scene_test::Records;
 
 class RecordsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    scene_test::UseWindowlessDisplay();
     platform::InitPlatform();
     kittycard::RegisterRecordTypes();
   }
 };
-
-template <class T>
-std::vector<Ref<T>> Records(const Ref<platform::TList>& list, const platform::ClassRecord& cls) {
-  std::vector<Ref<T>> out;
-  for (Ref<platform::TListEnum> e = list->ObjectEnumerator(); e->HasNext();) {
-    out.push_back(platform::DowncastObject<T>(e->NextObject(), cls));
-  }
-  return out;
-}
 
 TEST_F(RecordsTest, NewObjectGivesAZeroedRecordOfItsOwnClass) {
   Ref<TZidur> z = platform::NewObject<TZidur>(TZidurClass.base);

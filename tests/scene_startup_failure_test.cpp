@@ -34,7 +34,6 @@ std::vector<unsigned char> DamagedCatgold() {
 class StartUpFailureTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-  void SetUp() override { scene_test::UseWindowlessDisplay(); }
 };
 
 TEST_F(StartUpFailureTest, APictureThatDoesNotDecodeEndsTheProgramNamingItAndTheDecodersReason) {

@@ -2,6 +2,8 @@
 // the embedded files byte for byte, the seeding of the random generator, and
 // the order in which the timers stop at the end.
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
@@ -22,24 +24,13 @@ using platform::TTimer;
 
 class StartUpTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { scene_test::UseWindowlessDisplay(); }
   void TearDown() override { Stop(); }
 
   void Start(int depth = 0) {
     vars_ = std::make_unique<MainVariables>();
     ASSERT_NO_THROW(kittycard::StartUp(*vars_, depth));
   }
-  void Stop() {
-    if (vars_) {
-      for (const Ref<TTimer>* timer : {&vars_->tmrSpare, &vars_->tmrFrame}) {
-        if (!timer->IsNull()) platform::StopTimer(*timer);
-      }
-    }
-    vars_.reset();
-    kittycard::fntCaption = nullptr;
-    platform::SetImageFont(nullptr);
-    platform::CloseGraphics();
-  }
+  void Stop() { support::EndScene(vars_); }
   MainVariables& v() { return *vars_; }
 
  private:
@@ -108,10 +99,7 @@ TEST_F(StartUpTest, TheGeneratorIsSeededFromTheClockJustBeforeTheSparklesAreMade
   const std::int32_t before = platform::Milliseconds();
   Start();
   const std::int32_t after = platform::Milliseconds();
-  std::vector<Ref<TFlick>> flicks;
-  for (Ref<platform::TListEnum> e = v().lstFlicks->ObjectEnumerator(); e->HasNext();) {
-    flicks.push_back(platform::DowncastObject<TFlick>(e->NextObject(), TFlickClass.base));
-  }
+  const std::vector<Ref<TFlick>> flicks = scene_test::Records<TFlick>(v().lstFlicks, TFlickClass.base);
   ASSERT_EQ(flicks.size(), 6u);
 
   std::vector<std::int32_t> seeds;

@@ -1,16 +1,13 @@
 #pragma once
 
-// What the scene tests share: the card started on SDL's window-less display,
-// frames stepped by hand, real key events, seeds that make the random draws
-// come out as a test needs, and the screen read back.
+// What the scene tests share: the card started and ended, frames stepped by
+// hand, seeds that make the random draws come out as a test needs, and the
+// screen read back and compared. Key events come from support/keys.h.
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <bit>
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,23 +15,28 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <string_view>
+#include <vector>
 
 #include "demo/scene.h"
 #include "platform/platform.h"
+#include "support/scene.h"
 
 namespace scene_test {
 
 using kittycard::MainVariables;
 using platform::Ref;
 
-inline void UseWindowlessDisplay() {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_RENDER_DRIVER", "software", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-}
-
 inline std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+// The opacity of a layer in its k-th drawn frame: the k-th single-precision
+// partial sum of 0.01, which stops growing at 1.
+inline float Fade(int k) {
+  float f = 0.0f;
+  for (int i = 0; i < k; ++i) {
+    if (f < 1.0f) f = f + 0.01f;
+  }
+  return f;
+}
 
 // The opacity of a layer in its 1st, 100th and 101st (and every later) drawn frame.
 constexpr float kFirstFade = 0.0099999998f;
@@ -43,38 +45,14 @@ constexpr float kFullFade = 1.0099994f;
 
 inline std::string Utf8(const Ref<platform::String>& s) { return s->ToUtf8(); }
 
-// A key event as SDL delivers it.
-inline void PushKeyCode(SDL_Keycode sym, SDL_Scancode scancode, bool down, Uint16 mod = KMOD_NONE,
-                        bool repeat = false) {
-  SDL_Event e{};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.timestamp = SDL_GetTicks();
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.repeat = repeat ? 1 : 0;
-  e.key.keysym.sym = sym;
-  e.key.keysym.scancode = scancode;
-  e.key.keysym.mod = mod;
-  ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-}
-
-// A letter key (by its letter, either case) or Space (' ').
-inline void PushKey(char key, bool down, Uint16 mod = KMOD_NONE, bool repeat = false) {
-  if (key == ' ') {
-    PushKeyCode(SDLK_SPACE, SDL_SCANCODE_SPACE, down, mod, repeat);
-    return;
+// The records of a list, each as its class.
+template <class T>
+std::vector<Ref<T>> Records(const Ref<platform::TList>& list, const platform::ClassRecord& cls) {
+  std::vector<Ref<T>> out;
+  for (Ref<platform::TListEnum> e = list->ObjectEnumerator(); e->HasNext();) {
+    out.push_back(platform::DowncastObject<T>(e->NextObject(), cls));
   }
-  const int letter = std::tolower(static_cast<unsigned char>(key));
-  ASSERT_TRUE(letter >= 'a' && letter <= 'z') << key;
-  PushKeyCode(static_cast<SDL_Keycode>(letter), static_cast<SDL_Scancode>(SDL_SCANCODE_A + (letter - 'a')), down, mod,
-              repeat);
-}
-
-// Press and release, in the order given.
-inline void HitKeys(std::string_view keys, Uint16 mod = KMOD_NONE) {
-  for (char key : keys) {
-    PushKey(key, true, mod);
-    PushKey(key, false, mod);
-  }
+  return out;
 }
 
 // Seeds the generator with the first seed whose draws satisfy `wanted` (which
@@ -206,20 +184,12 @@ inline ::testing::AssertionResult SameFrame(const Screen& got, const Screen& wan
 // The card after its start-up, on a window-less display.
 class SceneTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { UseWindowlessDisplay(); }
-
   void SetUp() override {
     vars_ = std::make_unique<MainVariables>();
     ASSERT_NO_THROW(kittycard::StartUp(*vars_, 0));
   }
 
-  void TearDown() override {
-    if (vars_ && !vars_->tmrFrame.IsNull()) kittycard::StopTimers(*vars_);
-    vars_.reset();
-    kittycard::fntCaption = nullptr;
-    platform::SetImageFont(nullptr);
-    platform::CloseGraphics();
-  }
+  void TearDown() override { support::EndScene(vars_); }
 
   MainVariables& v() { return *vars_; }
 
@@ -250,6 +220,15 @@ class SceneTest : public ::testing::Test {
  private:
   std::unique_ptr<MainVariables> vars_;
   bool drawn_ = false;
+};
+
+// The card as in the frames after frame 224 (SkipToFullScene).
+class FullSceneTest : public SceneTest {
+ protected:
+  void SetUp() override {
+    SceneTest::SetUp();
+    SkipToFullScene();
+  }
 };
 
 }  // namespace scene_test

@@ -14,78 +14,39 @@
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
+fail() { echo "$*" >&2; exit 2; }
+source "$here/e2e/xvfb.sh"
 program=${1:-$here/../build/kittycard-windowed}
 tries=${2:-100}
 signal=${SIGNAL:-KILL}
 out=${OUT:-$(mktemp -d /tmp/xkill.XXXXXX)}
 mkdir -p "$out"
 
-for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 2; }
+for tool in Xvfb xdpyinfo xdotool; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
-[ -x "$program" ] || { echo "no program at $program" >&2; exit 2; }
+[ -x "$program" ] || fail "no program at $program"
 program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
 
-unset SDL_VIDEODRIVER SDL_RENDER_DRIVER
 [ "${CORES:-0}" = 1 ] && ulimit -c unlimited
 
-xvfb_pid=""
 card_pid=""
-# A server killed outright leaves its lock and socket behind: take them away.
-forget_x() {
-  local n=${DISPLAY#:}
-  rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
-}
-cleanup() {
-  [ -n "$card_pid" ] && kill -KILL "$card_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill -KILL "$xvfb_pid" 2>/dev/null && forget_x
-  wait 2>/dev/null
-}
-trap cleanup EXIT
-
-# Starts Xvfb on a display number nobody uses; sets xvfb_pid and DISPLAY.
-start_x() {
-  local n
-  for n in $(shuf -i 150-400 -n 40); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=":$n"
-    local i
-    for i in $(seq 50); do
-      [ -S "/tmp/.X11-unix/X$n" ] && xdpyinfo >/dev/null 2>&1 && return 0
-      kill -0 "$xvfb_pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -KILL "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-    forget_x
-    xvfb_pid=""
-  done
-  return 1
-}
+trap 'stop_card_and_xvfb KILL' EXIT
 
 declare -A tally=()
 for try in $(seq "$tries"); do
-  start_x || { echo "cannot start Xvfb" >&2; exit 2; }
   dir="$out/$try"
   mkdir -p "$dir"
+  start_xvfb "$dir/xvfb.log"
   (cd "$dir" && exec "$program") >"$dir/stdout" 2>"$dir/stderr" &
   card_pid=$!
 
   shown=""
-  for _ in $(seq 100); do
-    xdotool search --onlyvisible --pid "$card_pid" >/dev/null 2>&1 && { shown=1; break; }
-    kill -0 "$card_pid" 2>/dev/null || break
-    sleep 0.05
-  done
+  (wait_for_window "$card_pid" card) >/dev/null 2>&1 && shown=1
   # Some frames in: between 0.2 and 1.2 s, to the millisecond.
   [ -n "$shown" ] && sleep "$(printf '0.%03d' $((RANDOM % 1000)) | awk '{print $1 + 0.2}')"
 
-  kill "-$signal" "$xvfb_pid" 2>/dev/null
-  wait "$xvfb_pid" 2>/dev/null
-  forget_x
-  xvfb_pid=""
+  stop_xvfb "$signal"
 
   # Give the card ten seconds to notice and end.
   code=""

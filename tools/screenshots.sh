@@ -20,9 +20,7 @@ done
 source tests/e2e/xvfb.sh
 start_xvfb "$work/xvfb.log"
 cleanup() {
-  [ -n "${card_pid:-}" ] && kill "$card_pid" 2>/dev/null
-  kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
+  stop_card_and_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT

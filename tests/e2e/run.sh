@@ -31,12 +31,7 @@ done
 
 source "$(dirname "$0")/xvfb.sh"
 start_xvfb "$out/xvfb.log"
-cleanup() {
-  [ -n "${card_pid:-}" ] && kill "$card_pid" 2>/dev/null
-  kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-}
-trap cleanup EXIT
+trap stop_card_and_xvfb EXIT
 
 # mean(channel) of a region of a screenshot, 0..255
 mean() { convert "$1" -crop "$2" +repage -format "%[fx:int(255*mean.$3)]" info:; }

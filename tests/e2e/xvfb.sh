@@ -1,35 +1,68 @@
-# Sourced by the scripts that run the card under a real X server.
+# Sourced by the scripts that run the card under a real X server. Each needs
+# fail() from the caller.
+#
 # start_xvfb <log file> [screen geometry]: starts Xvfb on a display number
 # nobody uses, exports DISPLAY, sets xvfb_pid, and waits until it answers.
-# Needs fail() from the caller.
-
+# Numbers are tried at random, and again when another server takes one
+# first, so that scripts running at the same time do not race for one.
 start_xvfb() {
   local log=$1 geometry=${2:-800x600x24} n
-  local display=""
-  for n in $(seq 90 400); do
-    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+  for n in $(shuf -i 90-599 -n 40); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    # -noreset: a server that resets when its last client leaves drops whoever
+    # connects in that moment.
+    Xvfb ":$n" -screen 0 "$geometry" -nolisten tcp -noreset >"$log" 2>&1 &
+    xvfb_pid=$!
+    xvfb_number=$n
+    for _ in $(seq 100); do
+      kill -0 "$xvfb_pid" 2>/dev/null || break
+      # The lock names the server that holds the number: ours, or one that
+      # came first.
+      if [ "$(lock_owner "$n")" = "$xvfb_pid" ] &&
+        DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+        export DISPLAY=":$n"
+        # The card must find the real X server, not a driver chosen for tests.
+        unset SDL_VIDEODRIVER SDL_RENDER_DRIVER
+        return 0
+      fi
+      sleep 0.05
+    done
+    stop_xvfb KILL
   done
-  [ -n "$display" ] || fail "no free X display number"
-  # -noreset: a server that resets when its last client leaves drops whoever
-  # connects in that moment.
-  Xvfb "$display" -screen 0 "$geometry" -nolisten tcp -noreset >"$log" 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=$display
-  for _ in $(seq 100); do
-    xdpyinfo >/dev/null 2>&1 && break
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$log")"
-    sleep 0.05
-  done
-  xdpyinfo >/dev/null 2>&1 || fail "Xvfb on $display does not answer"
-  # The card must find the real X server, not a driver chosen for tests.
-  unset SDL_VIDEODRIVER SDL_RENDER_DRIVER
+  fail "Xvfb did not start: $(cat "$log")"
 }
 
-# wait_for_window <pid> <name>: prints the first window id of the process.
+# The process that holds display number <n>, as its lock file names it.
+lock_owner() { cat "/tmp/.X$1-lock" 2>/dev/null | tr -dc 0-9; }
+
+# stop_xvfb [signal]: ends the server start_xvfb started (SIGTERM unless
+# another signal is named) and takes away the lock and socket that a server
+# killed outright leaves behind.
+stop_xvfb() {
+  [ -n "${xvfb_pid:-}" ] || return 0
+  kill "-${1:-TERM}" "$xvfb_pid" 2>/dev/null
+  wait "$xvfb_pid" 2>/dev/null
+  if [ "$(lock_owner "$xvfb_number")" = "$xvfb_pid" ]; then
+    rm -f "/tmp/.X$xvfb_number-lock" "/tmp/.X11-unix/X$xvfb_number"
+  fi
+  xvfb_pid=""
+}
+
+# stop_card_and_xvfb [signal]: on the way out, ends the card the caller
+# started (card_pid, when set), then the server, both with SIGTERM unless
+# another signal is named.
+stop_card_and_xvfb() {
+  [ -n "${card_pid:-}" ] && kill "-${1:-TERM}" "$card_pid" 2>/dev/null
+  stop_xvfb "${1:-TERM}"
+  wait 2>/dev/null
+}
+
+# wait_for_window <pid> <name>: prints the first window id of the process
+# once one shows.
 wait_for_window() {
   local pid=$1 name=$2 wid=""
   for _ in $(seq 100); do
-    wid=$(xdotool search --pid "$pid" 2>/dev/null | head -n 1)
+    wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -n 1)
     [ -n "$wid" ] && break
     kill -0 "$pid" 2>/dev/null || fail "$name ended at start-up"
     sleep 0.1

@@ -1,0 +1,26 @@
+#pragma once
+
+// A scene that a test or a benchmark started with kittycard::StartUp: what
+// they force in it, and its end.
+
+#include <cstdint>
+#include <memory>
+
+#include "demo/scene.h"
+
+namespace support {
+
+// Makes the six sparkles anew from `seed`, as start-up does from the clock, so
+// that they and the random draws after them come out the same every run.
+void RemakeSparkles(kittycard::MainVariables& v, std::int32_t seed);
+
+// The scene as the hidden code leaves it: bonus mode, the match, the bonus cat
+// on every tile.
+void ForceMatch(kittycard::MainVariables& v);
+
+// Leaves the platform as the next scene needs it: the timers the scene still
+// has stopped, its variables dropped, the caption font and the selected font
+// let go, the display closed. Also after a start-up that failed part way.
+void EndScene(std::unique_ptr<kittycard::MainVariables>& v);
+
+}  // namespace support
