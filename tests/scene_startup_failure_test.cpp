@@ -3,6 +3,7 @@
 // line on stderr and nothing else.
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "embedded_assets.h"
