@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "embedded_assets.h"
 #include "platform/platform.h"
 #include "tests/support/display.h"
+#include "tests/support/files.h"
 
 using namespace platform;
 
@@ -57,10 +57,7 @@ Scene MakeScene() {
   CentreImageHandle(s.tile);
 
   // The caption font, when the build embedded it.
-  if (const EmbeddedAsset* font = FindEmbeddedAsset("./fonts/WELTRON2.TTF")) {
-    RegisterEmbeddedFile(StringFromUtf8("./fonts/WELTRON2.TTF"), font->data, static_cast<int>(font->size));
-    s.font = LoadImageFont(StringFromUtf8("incbin::./fonts/WELTRON2.TTF"), 50, SMOOTHFONT);
-  }
+  s.font = LoadImageFont(support::CardFileUrl("./fonts/WELTRON2.TTF"), 50, SMOOTHFONT);
   s.caption = StringFromUtf8("Tout c'ki faut \xc3\xa0 un minou...");
   return s;
 }

@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "embedded_assets.h"
 #include "platform/platform.h"
 #include "platform/raster.h"
 #include "platform/raster_paths.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ struct Art {
 
 Art Load(std::string_view path) {
   Art art;
-  const EmbeddedAsset* asset = FindEmbeddedAsset(path);
+  const EmbeddedAsset* asset = support::CardFile(path);
   if (!asset) return art;
   platform::Ref<platform::TPixmap> pm = platform::LoadPixmapPNG(asset->data, asset->size);
   if (pm.IsNull()) return art;
@@ -63,19 +63,16 @@ Scene& TheScene() {
   static Scene* scene = [] {
     auto* s = new Scene();
     platform::InitPlatform();
-    s->background = Load("pictures/pink-purple-circle.png");
-    s->frame = Load("pictures/purple_frame1.png");
-    s->star = Load("pictures/big_yellow_star_left.png");
-    s->bubble = Load("pictures/i_have_got_the_midas_touch.png");
-    s->gold = Load("pictures/catgold.png");
-    const char* tiles[4] = {"pictures/catess2-transparency.png", "pictures/catess3-transparency.png",
-                            "pictures/catess4-transparency.png", "pictures/catess5-transparency.png"};
+    s->background = Load("./pictures/pink-purple-circle.png");
+    s->frame = Load("./pictures/purple_frame1.png");
+    s->star = Load("./pictures/big_yellow_star_left.png");
+    s->bubble = Load("./pictures/i_have_got_the_midas_touch.png");
+    s->gold = Load("./pictures/catgold.png");
+    const char* tiles[4] = {"./pictures/catess2-transparency.png", "./pictures/catess3-transparency.png",
+                            "./pictures/catess4-transparency.png", "./pictures/catess5-transparency.png"};
     for (int i = 0; i < 4; ++i) s->tiles[i] = Load(tiles[i]);
-    if (const EmbeddedAsset* font = FindEmbeddedAsset("fonts/WELTRON2.TTF")) {
-      platform::RegisterEmbeddedFile(platform::StringFromUtf8("./fonts/WELTRON2.TTF"), font->data,
-                                     static_cast<int>(font->size));
-      auto caption = platform::LoadImageFont(platform::StringFromUtf8("incbin::./fonts/WELTRON2.TTF"), 50,
-                                             platform::SMOOTHFONT);
+    {
+      auto caption = platform::LoadImageFont(support::CardFileUrl("./fonts/WELTRON2.TTF"), 50, platform::SMOOTHFONT);
       if (!caption.IsNull()) {
         int pen = 60;
         for (char16_t code : std::u16string_view(u"Tout c'ki faut \u00e0 un minou...")) {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "cmake/embedded_assets.h"
 #include "display_fixture.h"
 #include "platform/platform.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -18,15 +18,12 @@ const char16_t kCaption[] = u"Tout c'ki faut \u00e0 un minou...";
 
 Ref<String> S(std::u16string_view text) { return MakeString(text); }
 
+constexpr char kCaptionFontName[] = "./fonts/WELTRON2.TTF";
+
 // The card's caption font, registered under its own name as the card does.
 const EmbeddedAsset& CaptionFontFile() {
-  static const EmbeddedAsset* asset = [] {
-    static const StaticString name(u"./fonts/WELTRON2.TTF");
-    const EmbeddedAsset* found = FindEmbeddedAsset(name.get()->ToUtf8());
-    if (found != nullptr) RegisterEmbeddedFile(name, found->data, static_cast<int>(found->size));
-    return found;
-  }();
-  if (asset == nullptr) throw std::runtime_error("./fonts/WELTRON2.TTF is not embedded");
+  const EmbeddedAsset* asset = support::CardFile(kCaptionFontName);
+  if (asset == nullptr) throw std::runtime_error("the caption font is not embedded");
   return *asset;
 }
 
@@ -58,8 +55,7 @@ class ReferenceFace {
 };
 
 Ref<TImageFont> LoadCaptionFont(int style = SMOOTHFONT) {
-  CaptionFontFile();
-  return LoadImageFont(S(u"incbin::./fonts/WELTRON2.TTF"), 50, style);
+  return LoadImageFont(support::CardFileUrl(kCaptionFontName), 50, style);
 }
 
 // A bitmap-only font with one 16-pixel strike and a single glyph: 'A', a

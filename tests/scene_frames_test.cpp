@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "scene_test_support.h"
+#include "tests/support/files.h"
 #include "support/keys.h"
 
 namespace {
@@ -87,32 +88,29 @@ class FramesTest : public scene_test::SceneTest {
   void SetUp() override {
     scene_test::SceneTest::SetUp();
     if (HasFatalFailure()) return;
-    own_.background = Load(u"./pictures/pink-purple-circle.png");
-    own_.frame = Load(u"./pictures/purple_frame1.png");
-    own_.star = Load(u"./pictures/big_yellow_star_left.png");
-    const char16_t* const tiles[] = {u"./pictures/catess2-transparency.png", u"./pictures/catess3-transparency.png",
-                                     u"./pictures/catess4-transparency.png", u"./pictures/catess5-transparency.png"};
+    own_.background = Load("./pictures/pink-purple-circle.png");
+    own_.frame = Load("./pictures/purple_frame1.png");
+    own_.star = Load("./pictures/big_yellow_star_left.png");
+    const char* const tiles[] = {"./pictures/catess2-transparency.png", "./pictures/catess3-transparency.png",
+                                     "./pictures/catess4-transparency.png", "./pictures/catess5-transparency.png"};
     for (int n = 0; n < 4; ++n) {
       own_.tiles[n] = Load(tiles[n]);
       platform::CentreImageHandle(own_.tiles[n]);
     }
-    own_.gold_tile = Load(u"./pictures/catgold.png");
+    own_.gold_tile = Load("./pictures/catgold.png");
     platform::CentreImageHandle(own_.gold_tile);
-    own_.gold_cat = Load(u"./pictures/catgold.png");
-    const char16_t* const flicks[] = {u"./pictures/flick1.png", u"./pictures/flick2.png", u"./pictures/flick3.png",
-                                      u"./pictures/flick4.png"};
+    own_.gold_cat = Load("./pictures/catgold.png");
+    const char* const flicks[] = {"./pictures/flick1.png", "./pictures/flick2.png", "./pictures/flick3.png",
+                                      "./pictures/flick4.png"};
     for (int n = 0; n < 4; ++n) own_.flicks[n] = Load(flicks[n]);
-    own_.bubble = Load(u"./pictures/i_have_got_the_midas_touch.png");
-    own_.font = platform::LoadImageFont(Url(u"./fonts/WELTRON2.TTF"), 50, platform::SMOOTHFONT);
+    own_.bubble = Load("./pictures/i_have_got_the_midas_touch.png");
+    own_.font = platform::LoadImageFont(support::CardFileUrl("./fonts/WELTRON2.TTF"), 50, platform::SMOOTHFONT);
     ASSERT_FALSE(own_.font.IsNull());
   }
 
-  static Ref<platform::String> Url(const char16_t* name) {
-    return platform::MakeString(std::u16string(u"incbin::") + name);
-  }
-  static Ref<TImage> Load(const char16_t* name) {
-    Ref<TImage> image = platform::LoadImage(Url(name), 0);
-    EXPECT_FALSE(image.IsNull()) << scene_test::Utf8(Url(name));
+  static Ref<TImage> Load(const char* name) {
+    Ref<TImage> image = platform::LoadImage(support::CardFileUrl(name), 0);
+    EXPECT_FALSE(image.IsNull()) << name;
     return image;
   }
 

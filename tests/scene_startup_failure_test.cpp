@@ -26,6 +26,7 @@ void RegisterBrokenFile(const char16_t* name, const std::vector<unsigned char>& 
 
 // The card's own picture with one byte of its header changed.
 std::vector<unsigned char> DamagedCatgold() {
+  // Looked up, not registered: the damaged copy must be the one registered.
   const EmbeddedAsset* asset = FindEmbeddedAsset("./pictures/catgold.png");
   std::vector<unsigned char> bytes(asset->data, asset->data + asset->size);
   bytes[20] ^= 0x55;  // the height, which the header's checksum no longer matches
