@@ -33,7 +33,7 @@ struct Figures {
 };
 
 Figures* Shared() {
-  static Figures* figures = [] () -> Figures* {
+  static Figures* figures = []() -> Figures* {
     const char* path = std::getenv("KITTYCARD_PRESENT_LOG");
     if (!path) return nullptr;
     const int fd = open(path, O_RDWR | O_CREAT | O_TRUNC, 0644);

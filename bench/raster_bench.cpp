@@ -160,8 +160,8 @@ struct SdlDrawer {
     auto add = [&](const Art& a) {
       SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, a.w, a.h);
       std::vector<std::uint8_t> argb(a.rgba.size());
-      SDL_ConvertPixels(a.w, a.h, SDL_PIXELFORMAT_RGBA32, a.rgba.data(), a.w * 4, SDL_PIXELFORMAT_ARGB8888,
-                        argb.data(), a.w * 4);
+      SDL_ConvertPixels(a.w, a.h, SDL_PIXELFORMAT_RGBA32, a.rgba.data(), a.w * 4, SDL_PIXELFORMAT_ARGB8888, argb.data(),
+                        a.w * 4);
       SDL_UpdateTexture(t, nullptr, argb.data(), a.w * 4);
       SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
       SDL_SetTextureScaleMode(t, a.filtered ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
@@ -240,8 +240,5 @@ void Frames(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
-BENCHMARK(BM_RasterFrame)
-    ->ArgNames({"path", "after_match"})
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
-    ->Apply(Frames);
+BENCHMARK(BM_RasterFrame)->ArgNames({"path", "after_match"})->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Apply(Frames);
 BENCHMARK(BM_SdlSoftwareFrame)->ArgName("after_match")->Arg(0)->Arg(1)->Apply(Frames);

@@ -17,8 +17,8 @@ using platform::TypeMember;
 namespace {
 
 Ref<TZidur> CreateZidur(std::int32_t iPosX, std::int32_t iPosY, std::int32_t iColorR, std::int32_t iColorG,
-                        std::int32_t iColorB, std::int32_t iRotation, std::int32_t iSpeed, float fAlpha,
-                        float fScaleX, float fScaleY) {
+                        std::int32_t iColorB, std::int32_t iRotation, std::int32_t iSpeed, float fAlpha, float fScaleX,
+                        float fScaleY) {
   Ref<TZidur> zidur = platform::NewObject<TZidur>(TZidurClass.base);
   zidur->iPosX = iPosX;
   zidur->iPosY = iPosY;
@@ -64,8 +64,7 @@ constexpr TypeMember kTZidurMembers[] = {
     {MemberKind::Field, "fScaleY", "f", offsetof(TZidur, fScaleY)},
     {MemberKind::Method, "New", "()i", offsetof(ClassRecord, New)},
     {MemberKind::Method, "Delete", "()i", offsetof(ClassRecord, Delete)},
-    {MemberKind::Function, "CreateZidur", "(i,i,i,i,i,i,i,f,f,f):TZidur",
-     offsetof(TZidurClassRecord, CreateZidur)},
+    {MemberKind::Function, "CreateZidur", "(i,i,i,i,i,i,i,f,f,f):TZidur", offsetof(TZidurClassRecord, CreateZidur)},
 };
 
 constexpr TypeMember kTFlickMembers[] = {

@@ -34,7 +34,7 @@ class TFlick final : public platform::Object {
   std::int32_t iPosX = 0;  // top-left corner, in screen pixels
   std::int32_t iPosY = 0;
   std::int32_t iRotation = 0;
-  std::int32_t iCurrentAnimationStep = 0;  // 0 hidden, 1 to 4 the sparkle picture
+  std::int32_t iCurrentAnimationStep = 0;                   // 0 hidden, 1 to 4 the sparkle picture
   std::int32_t iFramesToGoForNextCurrentAnimationStep = 0;  // counts up to 8
   float fAlpha = 0.0f;
 

@@ -48,9 +48,9 @@ const EmbeddedFile kBubbleFile(u"./pictures/i_have_got_the_midas_touch.png");
 
 // In the order they are registered.
 const EmbeddedFile* const kEmbeddedFiles[] = {
-    &kFontFile,      &kBackgroundFile, &kFrameFile,     &kStarFile,      &kWholeStarFile,
-    &kTileRightFile, &kTileLeftFile,   &kTileDownFile,  &kTileUpFile,    &kBonusCatFile,
-    &kFlick1File,    &kFlick2File,     &kFlick3File,    &kFlick4File,    &kBubbleFile,
+    &kFontFile,      &kBackgroundFile, &kFrameFile,    &kStarFile,   &kWholeStarFile,
+    &kTileRightFile, &kTileLeftFile,   &kTileDownFile, &kTileUpFile, &kBonusCatFile,
+    &kFlick1File,    &kFlick2File,     &kFlick3File,   &kFlick4File, &kBubbleFile,
 };
 
 const StaticString kEmpty(u"");
@@ -201,8 +201,7 @@ void FlicksStep(MainVariables& v) {
     }
     const int step = flick->iCurrentAnimationStep;
     if (step >= 1 && step <= 4) {
-      platform::DrawImage(*pictures[step - 1], static_cast<float>(flick->iPosX), static_cast<float>(flick->iPosY),
-                          0);
+      platform::DrawImage(*pictures[step - 1], static_cast<float>(flick->iPosX), static_cast<float>(flick->iPosY), 0);
     }
   }
 }
@@ -277,14 +276,10 @@ Ref<String> EmptyText() { return kEmpty; }
 
 Ref<String> Caption(std::int32_t iCaptionIndex) {
   switch (iCaptionIndex) {
-    case 1:
-      return kCaption1;
-    case 2:
-      return kCaption2;
-    case 3:
-      return kCaption3;
-    default:
-      return kEmpty;
+    case 1: return kCaption1;
+    case 2: return kCaption2;
+    case 3: return kCaption3;
+    default: return kEmpty;
   }
 }
 
@@ -385,8 +380,8 @@ void StartUp(MainVariables& v, int iDepth) {
   std::string why;
   if (platform::OpenGraphics(kScreenWidth, kScreenHeight, iDepth, kRefreshRate, 0, &why).IsNull()) {
     throw RuntimeError("cannot open the " + std::to_string(kScreenWidth) + " x " + std::to_string(kScreenHeight) +
-                       (iDepth == 0 ? std::string(" window") : " display at depth " + std::to_string(iDepth)) +
-                       ": " + why);
+                       (iDepth == 0 ? std::string(" window") : " display at depth " + std::to_string(iDepth)) + ": " +
+                       why);
   }
   platform::HideMousePointer();
   platform::SetBlend(platform::ALPHABLEND);

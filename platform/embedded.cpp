@@ -4,7 +4,6 @@
 #include <cstring>
 #include <mutex>
 
-
 namespace platform {
 
 namespace {

@@ -25,7 +25,7 @@ struct FontData {
     int advance = 0;       // whole pixels
     int x = 0;             // picture's top-left, from the pen and the top of the line
     int y = 0;
-    Ref<TImage> picture;   // Null for a glyph with no pixels to draw
+    Ref<TImage> picture;  // Null for a glyph with no pixels to draw
   };
 
   std::vector<std::uint8_t> file;  // the font's own copy; the face reads it while it lives
@@ -93,8 +93,8 @@ FontData& DataOf(const TImageFont& font) { return *font.data; }
 
 // A picture in white whose alpha is the coverage, so that drawing tints it
 // with the current colour. `border` adds that many transparent pixels around it.
-Ref<TImage> CoveragePicture(int width, int height, int border, int flags,
-                            const std::uint8_t* coverage, std::ptrdiff_t pitch) {
+Ref<TImage> CoveragePicture(int width, int height, int border, int flags, const std::uint8_t* coverage,
+                            std::ptrdiff_t pitch) {
   Ref<TPixmap> pixmap = CreatePixmap(width + 2 * border, height + 2 * border);
   std::vector<std::uint8_t>& px = pixmap->pixels;
   for (std::size_t i = 0; i < px.size(); i += 4) px[i] = px[i + 1] = px[i + 2] = 255;
@@ -131,8 +131,7 @@ Glyph MakeFreeTypeGlyph(const TImageFont& font, FontData& data, char16_t code) {
   // Any pixel format (1-bit strikes, 8-bit coverage) to 8-bit coverage, rows top down.
   FT_Bitmap bitmap;
   FT_Bitmap_Init(&bitmap);
-  if (slot->bitmap.width > 0 && slot->bitmap.rows > 0 &&
-      FT_Bitmap_Convert(Library(), &slot->bitmap, &bitmap, 1) == 0) {
+  if (slot->bitmap.width > 0 && slot->bitmap.rows > 0 && FT_Bitmap_Convert(Library(), &slot->bitmap, &bitmap, 1) == 0) {
     const int levels = std::max<int>(bitmap.num_grays, 2) - 1;
     if (levels != 255) {
       for (unsigned i = 0; i < bitmap.rows * static_cast<unsigned>(bitmap.pitch); ++i) {

@@ -25,9 +25,9 @@ struct FontDataDeleter {
 
 class TImageFont final : public Object {
  public:
-  int size = 0;      // pixels per em actually used
+  int size = 0;  // pixels per em actually used
   int style = 0;
-  int height = 0;    // whole pixels, from the font engine
+  int height = 0;  // whole pixels, from the font engine
   int ascent = 0;
   int descent = 0;
   std::unique_ptr<FontData, FontDataDeleter> data;

@@ -33,9 +33,8 @@ Ref<String> (*make_string)(std::string_view utf8) = nullptr;
 }  // namespace
 
 constinit const ClassRecord ObjectClass{
-    nullptr,          FreeObject,       &kObjectType,           sizeof(Object), Object::New,
-    Object::Delete,   Object::ToString, Object::Compare,        Object::SendMessage,
-    {nullptr, nullptr, nullptr}};
+    nullptr,        FreeObject,       &kObjectType,    sizeof(Object),      Object::New,
+    Object::Delete, Object::ToString, Object::Compare, Object::SendMessage, {nullptr, nullptr, nullptr}};
 
 namespace {
 constinit Object null_object{&ObjectClass, -1};
@@ -117,9 +116,7 @@ const ClassRecord* FindType(const char* name) {
 
 void SetStringMaker(Ref<String> (*make)(std::string_view utf8)) { make_string = make; }
 
-void ThrowNullObjectError() {
-  throw RuntimeError("Attempt to access field or method of Null object");
-}
+void ThrowNullObjectError() { throw RuntimeError("Attempt to access field or method of Null object"); }
 
 void StartObjectModule() {
   static bool started = false;

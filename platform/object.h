@@ -17,7 +17,8 @@ namespace platform {
 
 struct Object;
 class String;
-template <class T> class Ref;
+template <class T>
+class Ref;
 
 enum class MemberKind { Field, Method, Function };
 
@@ -112,7 +113,9 @@ class Ref {
   Ref(const Ref& r) : p_(r.p_) { Retain(p_); }
   Ref(Ref&& r) noexcept : p_(std::exchange(r.p_, NullObject())) {}
   template <class U, class = std::enable_if_t<std::is_base_of_v<T, U>>>
-  Ref(const Ref<U>& r) : p_(r.object()) { Retain(p_); }
+  Ref(const Ref<U>& r) : p_(r.object()) {
+    Retain(p_);
+  }
   ~Ref() { Release(p_); }
 
   Ref& operator=(Ref r) noexcept {
@@ -202,10 +205,18 @@ int DeleteInstance(Object* self) {
 
 // The record of a class derived directly from Object that keeps Object's
 // other operations.
-constexpr ClassRecord ObjectSubclassRecord(const TypeDescription* type, std::size_t instance_size,
-                                           int (*New)(Object*), int (*Delete)(Object*)) {
-  return {&ObjectClass, FreeObject, type, instance_size, New, Delete,
-          Object::ToString, Object::Compare, Object::SendMessage, {nullptr, nullptr, nullptr}};
+constexpr ClassRecord ObjectSubclassRecord(const TypeDescription* type, std::size_t instance_size, int (*New)(Object*),
+                                           int (*Delete)(Object*)) {
+  return {&ObjectClass,
+          FreeObject,
+          type,
+          instance_size,
+          New,
+          Delete,
+          Object::ToString,
+          Object::Compare,
+          Object::SendMessage,
+          {nullptr, nullptr, nullptr}};
 }
 
 }  // namespace platform

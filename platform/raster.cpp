@@ -23,9 +23,9 @@ namespace {
 // runs that are wholly opaque are copies.
 struct Sprite {
   int width = 0, height = 0;
-  std::vector<std::uint32_t> argb;   // 0xAARRGGBB, rows top down
+  std::vector<std::uint32_t> argb;  // 0xAARRGGBB, rows top down
   std::vector<Run> runs;
-  std::vector<int> row_runs;         // row r's runs: [row_runs[r], row_runs[r + 1])
+  std::vector<int> row_runs;  // row r's runs: [row_runs[r], row_runs[r + 1])
 };
 
 // A stretch of fewer clear pixels than this inside visible ones stays in the run.
@@ -341,8 +341,8 @@ void DrawPlain(const Canvas& canvas, const Picture::Data& p, const Mapping& m, c
       const std::int64_t u = m.key.u0 + di * m.key.du_di + dj * m.key.du_dj;
       const std::int64_t v = m.key.v0 + di * m.dv_di + dj * m.dv_dj;
       if (u < 0 || u >= m.u_end || v < 0 || v >= m.v_end) continue;
-      const std::uint32_t src = p.filtered ? SampleLinear(p, u, v)
-                                           : p.upright.argb[static_cast<std::size_t>(v >> 16) * p.width + (u >> 16)];
+      const std::uint32_t src =
+          p.filtered ? SampleLinear(p, u, v) : p.upright.argb[static_cast<std::size_t>(v >> 16) * p.width + (u >> 16)];
       PlainShade(row[i], src, paint);
     }
   }
@@ -358,8 +358,7 @@ const Kernels& KernelsOf(detail::Path path) {
     case detail::Path::kSse2:
       if (const Kernels* k = detail::Sse2Kernels()) return *k;
       break;
-    default:
-      break;
+    default: break;
   }
   return detail::ScalarKernels();
 }

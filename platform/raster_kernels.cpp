@@ -16,8 +16,7 @@ constexpr std::uint32_t kRgb = 0x00FFFFFF;
 
 inline std::uint32_t Tinted(std::uint32_t p, const Shading& s) {
   if (!s.tinted) return p & kRgb;
-  return Div255(((p >> 16) & 255) * s.red) << 16 | Div255(((p >> 8) & 255) * s.green) << 8 |
-         Div255((p & 255) * s.blue);
+  return Div255(((p >> 16) & 255) * s.red) << 16 | Div255(((p >> 8) & 255) * s.green) << 8 | Div255((p & 255) * s.blue);
 }
 
 template <Mode M>
@@ -129,12 +128,12 @@ inline __m128i Tinted4(__m128i p, const C4& c) {
 inline __m128i Plain4(__m128i p, __m128i d, __m128i a32, const C4& c) {
   const __m128i plo = _mm_unpacklo_epi8(p, c.zero), phi = _mm_unpackhi_epi8(p, c.zero);
   const __m128i alo = AlphaLanes(plo), ahi = AlphaLanes(phi);
-  const __m128i lo = _mm_add_epi16(
-      _mm_srli_epi16(_mm_mullo_epi16(plo, alo), 8),
-      _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, c.zero), _mm_sub_epi16(c.c255, alo)), 8));
-  const __m128i hi = _mm_add_epi16(
-      _mm_srli_epi16(_mm_mullo_epi16(phi, ahi), 8),
-      _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, c.zero), _mm_sub_epi16(c.c255, ahi)), 8));
+  const __m128i lo =
+      _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(plo, alo), 8),
+                    _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, c.zero), _mm_sub_epi16(c.c255, alo)), 8));
+  const __m128i hi =
+      _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(phi, ahi), 8),
+                    _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, c.zero), _mm_sub_epi16(c.c255, ahi)), 8));
   const __m128i out = Select(_mm_cmpeq_epi32(a32, c.full), p, _mm_packus_epi16(lo, hi));
   return Select(_mm_cmpeq_epi32(a32, c.zero), d, _mm_and_si128(out, c.rgb));
 }
@@ -144,12 +143,10 @@ inline __m128i Modulated4(__m128i p, __m128i d, const C4& c) {
   const __m128i tlo = Div255x(_mm_mullo_epi16(_mm_unpacklo_epi8(p, c.zero), c.mult));
   const __m128i thi = Div255x(_mm_mullo_epi16(_mm_unpackhi_epi8(p, c.zero), c.mult));
   const __m128i alo = AlphaLanes(tlo), ahi = AlphaLanes(thi);
-  const __m128i lo = _mm_add_epi16(
-      Div255x(_mm_mullo_epi16(tlo, alo)),
-      Div255x(_mm_mullo_epi16(_mm_unpacklo_epi8(d, c.zero), _mm_sub_epi16(c.c255, alo))));
-  const __m128i hi = _mm_add_epi16(
-      Div255x(_mm_mullo_epi16(thi, ahi)),
-      Div255x(_mm_mullo_epi16(_mm_unpackhi_epi8(d, c.zero), _mm_sub_epi16(c.c255, ahi))));
+  const __m128i lo = _mm_add_epi16(Div255x(_mm_mullo_epi16(tlo, alo)),
+                                   Div255x(_mm_mullo_epi16(_mm_unpacklo_epi8(d, c.zero), _mm_sub_epi16(c.c255, alo))));
+  const __m128i hi = _mm_add_epi16(Div255x(_mm_mullo_epi16(thi, ahi)),
+                                   Div255x(_mm_mullo_epi16(_mm_unpackhi_epi8(d, c.zero), _mm_sub_epi16(c.c255, ahi))));
   const __m128i a32 = _mm_srli_epi32(_mm_packus_epi16(tlo, thi), 24);
   return Select(_mm_cmpeq_epi32(a32, c.zero), d, _mm_and_si128(_mm_packus_epi16(lo, hi), c.rgb));
 }
@@ -255,18 +252,14 @@ KC_AVX2 inline C8 MakeC8(const Shading& s) {
           s.tinted};
 }
 
-KC_AVX2 inline __m256i Load8(const std::uint32_t* p) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
+KC_AVX2 inline __m256i Load8(const std::uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
 KC_AVX2 inline void Store8(std::uint32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
 KC_AVX2 inline __m256i Div255y(__m256i x) {
   return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
 }
 
-KC_AVX2 inline __m256i AlphaLanesY(__m256i x) {
-  return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, 0xFF), 0xFF);
-}
+KC_AVX2 inline __m256i AlphaLanesY(__m256i x) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, 0xFF), 0xFF); }
 
 KC_AVX2 inline __m256i SelectY(__m256i mask, __m256i a, __m256i b) { return _mm256_blendv_epi8(b, a, mask); }
 
@@ -294,12 +287,12 @@ KC_AVX2 inline __m256i Modulated8(__m256i p, __m256i d, const C8& c) {
   const __m256i tlo = Div255y(_mm256_mullo_epi16(_mm256_unpacklo_epi8(p, c.zero), c.mult));
   const __m256i thi = Div255y(_mm256_mullo_epi16(_mm256_unpackhi_epi8(p, c.zero), c.mult));
   const __m256i alo = AlphaLanesY(tlo), ahi = AlphaLanesY(thi);
-  const __m256i lo = _mm256_add_epi16(
-      Div255y(_mm256_mullo_epi16(tlo, alo)),
-      Div255y(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, c.zero), _mm256_sub_epi16(c.c255, alo))));
-  const __m256i hi = _mm256_add_epi16(
-      Div255y(_mm256_mullo_epi16(thi, ahi)),
-      Div255y(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, c.zero), _mm256_sub_epi16(c.c255, ahi))));
+  const __m256i lo =
+      _mm256_add_epi16(Div255y(_mm256_mullo_epi16(tlo, alo)),
+                       Div255y(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, c.zero), _mm256_sub_epi16(c.c255, alo))));
+  const __m256i hi =
+      _mm256_add_epi16(Div255y(_mm256_mullo_epi16(thi, ahi)),
+                       Div255y(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, c.zero), _mm256_sub_epi16(c.c255, ahi))));
   const __m256i a32 = _mm256_srli_epi32(_mm256_packus_epi16(tlo, thi), 24);
   return SelectY(_mm256_cmpeq_epi32(a32, c.zero), d, _mm256_and_si256(_mm256_packus_epi16(lo, hi), c.rgb));
 }
@@ -324,8 +317,8 @@ KC_AVX2 inline void Tail8(std::uint32_t* dst, const std::uint32_t* src, int n, c
 }
 
 template <Mode M>
-KC_AVX2 inline void Span8(std::uint32_t* dst, const std::uint32_t* src, int n, int room, bool opaque,
-                          const Shading& s, const C8& c, const C4& c4) {
+KC_AVX2 inline void Span8(std::uint32_t* dst, const std::uint32_t* src, int n, int room, bool opaque, const Shading& s,
+                          const C8& c, const C4& c4) {
   int k = 0;
   if constexpr (M == Mode::kBlendPlain) {
     if (opaque) {

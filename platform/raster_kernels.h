@@ -40,8 +40,8 @@ struct Kernels {
                      const Shading& s);
   // n nearest picture pixels from (u, v) on, a step (du, dv) apart, all
   // inside the picture (16.16 fixed point).
-  void (*sample)(const std::uint32_t* argb, int width, std::int64_t u, std::int64_t v, std::int64_t du,
-                 std::int64_t dv, int n, std::uint32_t* out);
+  void (*sample)(const std::uint32_t* argb, int width, std::int64_t u, std::int64_t v, std::int64_t du, std::int64_t dv,
+                 int n, std::uint32_t* out);
 };
 
 // x / 255 rounded down, for 0 <= x <= 255 * 255, without dividing.

@@ -16,12 +16,9 @@ Path current_path = BestPath();
 bool PathAvailable(Path path) {
   switch (path) {
     case Path::kPlain:
-    case Path::kScalar:
-      return true;
-    case Path::kSse2:
-      return Sse2Kernels() != nullptr;
-    case Path::kAvx2:
-      return Avx2Kernels() != nullptr;
+    case Path::kScalar: return true;
+    case Path::kSse2: return Sse2Kernels() != nullptr;
+    case Path::kAvx2: return Avx2Kernels() != nullptr;
   }
   return false;
 }

@@ -69,8 +69,8 @@ void AppendUtf16(std::u16string& out, char32_t c) {
 }  // namespace
 
 constinit const ClassRecord StringClass{
-    &ObjectClass, FreeObject,     &kStringType,  sizeof(String), StringNew, StringDelete,
-    StringToString, StringCompare, Object::SendMessage, {nullptr, nullptr, nullptr}};
+    &ObjectClass, FreeObject,     &kStringType,  sizeof(String),      StringNew,
+    StringDelete, StringToString, StringCompare, Object::SendMessage, {nullptr, nullptr, nullptr}};
 
 Ref<String> MakeString(std::u16string_view text) {
   if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 2)) {
@@ -115,8 +115,7 @@ Ref<String> StringFromUtf8(std::string_view utf8) {
       if (j >= utf8.size() || (static_cast<unsigned char>(utf8[j]) & 0xC0) != 0x80) break;
       c = (c << 6) | (static_cast<unsigned char>(utf8[j]) & 0x3F);
     }
-    if (j - i != static_cast<std::size_t>(extra) + 1 || c < min || c > 0x10FFFF ||
-        (c >= 0xD800 && c <= 0xDFFF)) {
+    if (j - i != static_cast<std::size_t>(extra) + 1 || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
       // A broken sequence stands for one replacement character.
       out += kReplacement;
       i = j > i + 1 ? j : i + 1;

@@ -87,9 +87,9 @@ void detail::SetTimerClock(MonotonicClock clock) { clock_now = clock ? clock : S
 int detail::MsToNextTimerDeadline() {
   const auto& running = RunningTimers();
   if (running.empty()) return -1;
-  const TTimer* first =
-      *std::min_element(running.begin(), running.end(),
-                        [](const TTimer* a, const TTimer* b) { return a->next_deadline < b->next_deadline; });
+  const TTimer* first = *std::min_element(running.begin(), running.end(), [](const TTimer* a, const TTimer* b) {
+    return a->next_deadline < b->next_deadline;
+  });
   const std::int64_t left = first->next_deadline - clock_now();
   if (left <= 0) return 0;
   // Rounded up: a wait of this long never ends before the deadline.

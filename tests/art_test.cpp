@@ -226,7 +226,7 @@ TEST(ArtTest, TheFrameIsOpaqueTopAndBottomAndClearInTheMiddleInEveryColumn) {
     Rgba colour;  // alpha alone when the colour does not matter
     bool colour_matters;
   } rows[] = {
-      {0, 89, purple, true},   {90, 99, stripe, true},     {100, 100, {0, 0, 0, 1}, false},
+      {0, 89, purple, true},           {90, 99, stripe, true},          {100, 100, {0, 0, 0, 1}, false},
       {101, 378, {0, 0, 0, 0}, false}, {379, 379, {0, 0, 0, 1}, false}, {380, 389, stripe, true},
       {390, 479, purple, true},
   };

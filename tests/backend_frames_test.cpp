@@ -211,8 +211,8 @@ TEST(BackendFramesTest, CpuAndSdlSoftwareDifferOnlyOnTurnedTiles) {
         at_edges += place == Place::kAtAnEdge ? 1 : 0;
         if ((quarter_turn || place == Place::kOffTiles) && ++unexplained <= 10) {
           ADD_FAILURE() << "pixel " << x << "," << y << (place == Place::kOffTiles ? " off the tiles" : " on a tile")
-                        << ": cpu " << int(p[0]) << "," << int(p[1]) << "," << int(p[2]) << ", sdl " << int(q[0])
-                        << "," << int(q[1]) << "," << int(q[2]);
+                        << ": cpu " << int(p[0]) << "," << int(p[1]) << "," << int(p[2]) << ", sdl " << int(q[0]) << ","
+                        << int(q[1]) << "," << int(q[2]);
         }
       }
     }

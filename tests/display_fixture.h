@@ -13,9 +13,7 @@
 class DisplayTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { platform::InitPlatform(); }
-  void SetUp() override {
-    ASSERT_FALSE(platform::OpenGraphics(640, 480, 0, 60, 0).IsNull());
-  }
+  void SetUp() override { ASSERT_FALSE(platform::OpenGraphics(640, 480, 0, 60, 0).IsNull()); }
   void TearDown() override { platform::CloseGraphics(); }
 };
 
@@ -37,7 +35,6 @@ inline std::string BackendParamName(const ::testing::TestParamInfo<platform::Bac
   return info.param == platform::BackendChoice::kCpu ? "Cpu" : "Gpu";
 }
 
-#define INSTANTIATE_FOR_EACH_BACKEND(suite)                                                                  \
-  INSTANTIATE_TEST_SUITE_P(, suite,                                                                          \
-                           ::testing::Values(platform::BackendChoice::kCpu, platform::BackendChoice::kGpu), \
+#define INSTANTIATE_FOR_EACH_BACKEND(suite)                                                                          \
+  INSTANTIATE_TEST_SUITE_P(, suite, ::testing::Values(platform::BackendChoice::kCpu, platform::BackendChoice::kGpu), \
                            BackendParamName)

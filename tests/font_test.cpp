@@ -120,7 +120,8 @@ TEST_F(FontTest, DefaultFontAdvancesEightForCodes32To127AndNothingElse) {
       {u"abc", 24},
       {u"Hello", 40},
       {u" ", 8},
-      {u"~\x7f", 16},  // 127 is the last code with a glyph
+      // 127 is the last code with a glyph
+      {u"~\x7f", 16},
       {u"\x1f", 0},
       {u"\x80", 0},
       {u"\u00e0", 0},
@@ -182,9 +183,7 @@ TEST_F(FontTest, BytesThatAreNoLoadableFontGiveTheNullObject) {
   const char16_t* urls[] = {
       u"incbin::test/junk.ttf",   // not a font
       u"incbin::test/empty.ttf",  // no bytes
-      u"incbin::test/missing.ttf",
-      u"incbin::./fonts/weltron2.ttf",
-      u"",
+      u"incbin::test/missing.ttf", u"incbin::./fonts/weltron2.ttf", u"",
   };
   for (const char16_t* url : urls) {
     EXPECT_TRUE(LoadImageFont(S(url), 50, SMOOTHFONT).IsNull()) << S(url)->ToUtf8();

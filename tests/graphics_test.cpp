@@ -213,7 +213,8 @@ TEST_P(DrawingTest, TurnedPictureIsNotSmoothed) {
   DrawImage(LoadImage(pm, FILTEREDIMAGE), 100, 100);
   shot = GrabPixmap(60, 60, 80, 80);
   seen.clear();
-  for (std::size_t i = 0; i < shot->pixels.size(); i += 4) seen.insert({shot->pixels[i], shot->pixels[i + 1], shot->pixels[i + 2]});
+  for (std::size_t i = 0; i < shot->pixels.size(); i += 4)
+    seen.insert({shot->pixels[i], shot->pixels[i + 1], shot->pixels[i + 2]});
   EXPECT_GT(seen.size(), 3u);
 }
 
@@ -222,11 +223,8 @@ TEST_P(DrawingTest, RectangleExtendsFromItsCorner) {
     float w, h;
     int left, top, right, bottom;  // filled span, inclusive; left > right: nothing
   } cases[] = {
-      {61, 10, 100, 200, 160, 209},
-      {61, -10, 100, 190, 160, 199},
-      {-5, 3, 95, 200, 99, 202},
-      {61, 0, 1, 0, 0, 0},
-      {0, 10, 1, 0, 0, 0},
+      {61, 10, 100, 200, 160, 209}, {61, -10, 100, 190, 160, 199}, {-5, 3, 95, 200, 99, 202},
+      {61, 0, 1, 0, 0, 0},          {0, 10, 1, 0, 0, 0},
   };
   SetColor(255, 204, 0);
   for (const auto& c : cases) {

@@ -19,10 +19,10 @@ using Bytes = std::vector<std::uint8_t>;
 
 struct PngShape {
   int width, height, color_type, bit_depth;
-  Bytes samples;                 // rows of packed samples as the PNG stores them
+  Bytes samples;  // rows of packed samples as the PNG stores them
   std::vector<png_color> palette = {};
-  Bytes trns = {};                  // palette alphas, or a gray/RGB key in 16-bit big-endian samples
-  bool gamma_chunk = true;       // a gAMA chunk that a correcting decoder would act on
+  Bytes trns = {};          // palette alphas, or a gray/RGB key in 16-bit big-endian samples
+  bool gamma_chunk = true;  // a gAMA chunk that a correcting decoder would act on
 };
 
 void WriteToVector(png_structp png, png_bytep data, png_size_t n) {
@@ -79,7 +79,9 @@ Ref<String> Register(const std::string& name, Bytes bytes) {
   return StringFromUtf8("incbin::" + name);
 }
 
-std::vector<int> Pixels(const Ref<TImage>& image) { return {image->pixmap->pixels.begin(), image->pixmap->pixels.end()}; }
+std::vector<int> Pixels(const Ref<TImage>& image) {
+  return {image->pixmap->pixels.begin(), image->pixmap->pixels.end()};
+}
 
 class ImageTest : public ::testing::Test {
  protected:
@@ -95,12 +97,16 @@ TEST_F(ImageTest, DecodesEveryPngKindToRgbaAsStored) {
     PngShape shape;
     std::vector<int> rgba;  // the two pixels of a 2 x 1 picture
   } cases[] = {
-      {"rgba8", {2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {255, 204, 0, 255, 10, 20, 30, 40}},
+      {"rgba8",
+       {2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {255, 204, 0, 255, 10, 20, 30, 40}},
        {255, 204, 0, 255, 10, 20, 30, 40}},
       {"rgb8", {2, 1, PNG_COLOR_TYPE_RGB, 8, {1, 2, 3, 200, 100, 50}}, {1, 2, 3, 255, 200, 100, 50, 255}},
       {"rgba16",
-       {2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, {0xFF, 0x00, 0xCC, 0x00, 0x00, 0x00, 0xFF, 0x00,
-                                             0x12, 0x00, 0x34, 0x00, 0x56, 0x00, 0x80, 0x00}},
+       {2,
+        1,
+        PNG_COLOR_TYPE_RGB_ALPHA,
+        16,
+        {0xFF, 0x00, 0xCC, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x12, 0x00, 0x34, 0x00, 0x56, 0x00, 0x80, 0x00}},
        {255, 204, 0, 255, 0x12, 0x34, 0x56, 0x80}},
       {"gray8", {2, 1, PNG_COLOR_TYPE_GRAY, 8, {0, 77}}, {0, 0, 0, 255, 77, 77, 77, 255}},
       {"gray2", {2, 1, PNG_COLOR_TYPE_GRAY, 2, {0b01110000}}, {85, 85, 85, 255, 255, 255, 255, 255}},
@@ -109,7 +115,9 @@ TEST_F(ImageTest, DecodesEveryPngKindToRgbaAsStored) {
       {"palette_trns",
        {2, 1, PNG_COLOR_TYPE_PALETTE, 8, {1, 0}, {{10, 20, 30}, {255, 204, 0}}, {0}},
        {255, 204, 0, 255, 10, 20, 30, 0}},
-      {"palette4", {2, 1, PNG_COLOR_TYPE_PALETTE, 4, {0x10}, {{7, 8, 9}, {90, 80, 70}}}, {90, 80, 70, 255, 7, 8, 9, 255}},
+      {"palette4",
+       {2, 1, PNG_COLOR_TYPE_PALETTE, 4, {0x10}, {{7, 8, 9}, {90, 80, 70}}},
+       {90, 80, 70, 255, 7, 8, 9, 255}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -162,7 +170,8 @@ TEST_F(ImageTest, BrokenDataGivesNullAndSaysWhy) {
 }
 
 TEST_F(ImageTest, FlagsSizesAndHandles) {
-  const Ref<String> url = Register("./handles/tile.png", EncodePng({64, 54, PNG_COLOR_TYPE_RGB_ALPHA, 8, Bytes(64 * 54 * 4, 255)}));
+  const Ref<String> url =
+      Register("./handles/tile.png", EncodePng({64, 54, PNG_COLOR_TYPE_RGB_ALPHA, 8, Bytes(64 * 54 * 4, 255)}));
   Ref<TImage> image = LoadImage(url, 0);
   ASSERT_FALSE(image.IsNull());
   EXPECT_EQ(image->flags, 0);

@@ -79,7 +79,7 @@ TEST(ListTest, ALongListIsFreedWithoutDeepRecursion) {
   Ref<TList> list = NewObject<TList>(TListClass);
   for (int i = 0; i < 1'000'000; ++i) list->AddLast(nullptr);
   Ref<TListEnum> middle = list->ObjectEnumerator();
-  list = nullptr;   // the enumerator keeps every link
+  list = nullptr;    // the enumerator keeps every link
   middle = nullptr;  // and now the chain goes from its own first link
 }
 

@@ -110,8 +110,7 @@ TEST(ModuleGraphTest, ACycleIsNamedByTheIncludesThatCloseIt) {
       {{{"a", {{"b", "a.cpp"}}}, {"b", {{"c", "b.h"}}}}, ""},
       {{{"a", {{"b", "a.cpp"}, {"c", "a.cpp"}}}, {"b", {{"c", "b.h"}}}, {"c", {}}}, ""},
       {{{"a", {{"b", "a.cpp"}}}, {"b", {{"a", "b.cpp"}}}}, "a.cpp includes b.h, b.cpp includes a.h"},
-      {{{"a", {{"b", "a.h"}}}, {"b", {{"c", "b.h"}}}, {"c", {{"b", "c.cpp"}}}},
-       "b.h includes c.h, c.cpp includes b.h"},
+      {{{"a", {{"b", "a.h"}}}, {"b", {{"c", "b.h"}}}, {"c", {{"b", "c.cpp"}}}}, "b.h includes c.h, c.cpp includes b.h"},
   };
   for (const auto& c : cases) EXPECT_EQ(CycleFinder(c.graph).Find(), c.cycle);
 }

@@ -29,7 +29,7 @@ constexpr TypeDescription kCatType{"TCatForTest", nullptr, 0};
 constexpr TypeDescription kRockType{"TRockForTest", nullptr, 0};
 
 const ClassRecord AnimalClass = ObjectSubclassRecord(&kAnimalType, sizeof(TAnimal), TAnimal::New, TAnimal::Delete);
-const ClassRecord CatClass{&AnimalClass, FreeObject, &kCatType, sizeof(TCat), TCat::New,
+const ClassRecord CatClass{&AnimalClass, FreeObject,       &kCatType,       sizeof(TCat),        TCat::New,
                            TCat::Delete, Object::ToString, Object::Compare, Object::SendMessage, {}};
 const ClassRecord RockClass = ObjectSubclassRecord(&kRockType, sizeof(TRock), TRock::New, TRock::Delete);
 
@@ -80,14 +80,10 @@ TEST_F(ObjectTest, DowncastGivesTheObjectOnlyForItsClassAndItsSuperClasses) {
     bool same;
   };
   const Case cases[] = {
-      {"cat as cat", cat, CatClass, true},
-      {"cat as animal", cat, AnimalClass, true},
-      {"cat as object", cat, ObjectClass, true},
-      {"animal as cat", animal, CatClass, false},
-      {"rock as animal", rock, AnimalClass, false},
-      {"cat as rock", cat, RockClass, false},
-      {"null as animal", null, AnimalClass, false},
-      {"null as object", null, ObjectClass, false},
+      {"cat as cat", cat, CatClass, true},          {"cat as animal", cat, AnimalClass, true},
+      {"cat as object", cat, ObjectClass, true},    {"animal as cat", animal, CatClass, false},
+      {"rock as animal", rock, AnimalClass, false}, {"cat as rock", cat, RockClass, false},
+      {"null as animal", null, AnimalClass, false}, {"null as object", null, ObjectClass, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

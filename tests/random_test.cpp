@@ -15,8 +15,14 @@ TEST(RandomTest, BoundsInEitherOrderAreBothReachedAndNeverLeft) {
     std::int32_t a, b, lo, hi;
   };
   const Case cases[] = {
-      {1, 4, 1, 4},       {4, 1, 1, 4},         {400, 1, 1, 400}, {1, 400, 1, 400},
-      {-3, 3, -3, 3},     {10, 50, 10, 50},     {7, 7, 7, 7},     {INT_MAX - 1, INT_MAX, INT_MAX - 1, INT_MAX},
+      {1, 4, 1, 4},
+      {4, 1, 1, 4},
+      {400, 1, 1, 400},
+      {1, 400, 1, 400},
+      {-3, 3, -3, 3},
+      {10, 50, 10, 50},
+      {7, 7, 7, 7},
+      {INT_MAX - 1, INT_MAX, INT_MAX - 1, INT_MAX},
       {INT_MIN, INT_MIN + 2, INT_MIN, INT_MIN + 2},
   };
   SeedRandom(20240214);

@@ -30,7 +30,9 @@ class Board {
   static constexpr std::uint32_t kBand = 0xDEADBEEF;
 
   Board(int width, int height, std::uint32_t fill = 0x404040)
-      : width_(width), height_(height), pitch_(width + 2 * kGuard),
+      : width_(width),
+        height_(height),
+        pitch_(width + 2 * kGuard),
         buf_(static_cast<std::size_t>(pitch_) * (height + 2 * kGuard), kBand) {
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) at(x, y) = fill;
@@ -157,11 +159,11 @@ TEST(RasterGeometry, TurnedPicturesSampleThroughTheInverseTurn) {
       int w, h;
       float x, y, px, py, degrees;
     } cases[] = {
-        {64, 54, 68, 53, 32, 27, 90},   {64, 54, 68, 53, 32, 27, 180},   {64, 54, 68, 53, 32, 27, 270},
-        {64, 54, 68, 53, 32, 27, 360},  {64, 54, 68, 53, 32, 27, -90},   {64, 54, 68, 53, 32, 27, 720},
-        {5, 4, 20, 20, 2.5f, 2, 90},    {5, 4, 20, 20, 2.5f, 2, 270},    {7, 3, 10, 10, 0, 0, 90},
-        {64, 54, 68, 53, 32, 27, 25},   {64, 54, 68, 53, 32, 27, 133.5f}, {64, 54, -20, -10, 32, 27, 45},
-        {40, 30, 80, 60, 0, 0, 1},      {40, 30, 100, 70, 40, 30, 359},  {40, 30, 30, 10, 3.25f, 7.5f, -200},
+        {64, 54, 68, 53, 32, 27, 90},     {64, 54, 68, 53, 32, 27, 180},    {64, 54, 68, 53, 32, 27, 270},
+        {64, 54, 68, 53, 32, 27, 360},    {64, 54, 68, 53, 32, 27, -90},    {64, 54, 68, 53, 32, 27, 720},
+        {5, 4, 20, 20, 2.5f, 2, 90},      {5, 4, 20, 20, 2.5f, 2, 270},     {7, 3, 10, 10, 0, 0, 90},
+        {64, 54, 68, 53, 32, 27, 25},     {64, 54, 68, 53, 32, 27, 133.5f}, {64, 54, -20, -10, 32, 27, 45},
+        {40, 30, 80, 60, 0, 0, 1},        {40, 30, 100, 70, 40, 30, 359},   {40, 30, 30, 10, 3.25f, 7.5f, -200},
         {64, 54, 100, 90, 32, 27, 1e-3f},
     };
     for (const auto& c : cases) {
@@ -196,11 +198,12 @@ TEST(RasterGeometry, FarOffAndBrokenNumbersDrawNothingOutside) {
   const struct {
     float x, y, px, py, degrees;
   } cases[] = {
-      {-16, 0, 0, 0, 0},    {40, 0, 0, 0, 0},       {0, -12, 0, 0, 0},         {0, 30, 0, 0, 0},
-      {-30, 5, 8, 6, 45},   {50, 5, 8, 6, 200},     {1e30f, 5, 0, 0, 10},      {-1e30f, -1e30f, 0, 0, 0},
-      {5, 5, 1e30f, 0, 30}, {-1e30f, 5, 1e30f, 0, 0}, {nan, 5, 0, 0, 0},      {5, 5, nan, 0, 0},
-      {5, 5, 0, 0, nan},    {inf, 5, 0, 0, 0},      {5, 5, 0, 0, inf},         {5, 5, 0, 0, 1e30f},
-      {3e9f, 3e9f, 0, 0, 33}, {2147483520.0f, 0, 0, 0, 0},
+      {-16, 0, 0, 0, 0},        {40, 0, 0, 0, 0},          {0, -12, 0, 0, 0},
+      {0, 30, 0, 0, 0},         {-30, 5, 8, 6, 45},        {50, 5, 8, 6, 200},
+      {1e30f, 5, 0, 0, 10},     {-1e30f, -1e30f, 0, 0, 0}, {5, 5, 1e30f, 0, 30},
+      {-1e30f, 5, 1e30f, 0, 0}, {nan, 5, 0, 0, 0},         {5, 5, nan, 0, 0},
+      {5, 5, 0, 0, nan},        {inf, 5, 0, 0, 0},         {5, 5, 0, 0, inf},
+      {5, 5, 0, 0, 1e30f},      {3e9f, 3e9f, 0, 0, 33},    {2147483520.0f, 0, 0, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " pivot " << c.px << "," << c.py << " turned "
@@ -302,7 +305,8 @@ TEST(RasterBlend, ArithmeticOfSdlSoftwareRenderer) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.what);
       for (bool filtered : {false, true}) {
-        const Picture picture = MakePicture(3, 2, [&](int, int) { return c.src; }, filtered);
+        const Picture picture = MakePicture(
+            3, 2, [&](int, int) { return c.src; }, filtered);
         for (float degrees : {0.0f, 90.0f, 30.0f}) {
           Board board(8, 8, c.dst);
           DrawPicture(board.canvas(), picture, 2, 2, 1.5f, 1, degrees, c.paint);
@@ -340,13 +344,11 @@ TEST(RasterFill, CoversThePixelCentresInside) {
       float x, y, w, h, degrees;
       int left, top, right, bottom;  // covered span, inclusive
     } cases[] = {
-        {2, 3, 4, 2, 0, 2, 3, 5, 4},          {2.5f, 3.4f, 2, 1.2f, 0, 2, 3, 3, 4},
-        {2.6f, 3, 1, 1, 0, 3, 3, 3, 3},       {2.4f, 3, 0.2f, 1, 0, 2, 3, 2, 3},
-        {-5, -5, 8, 9, 0, 0, 0, 2, 3},        {15, 10, 10, 10, 0, 15, 10, 19, 14},
-        {6, 4, -3, -2, 0, 3, 2, 5, 3},        {10, 5, 4, 2, 90, 8, 5, 9, 8},
-        {10, 5, 4, 2, 180, 6, 3, 9, 4},       {10, 5, 4, 2, 270, 10, 1, 11, 4},
-        {10, 5, 4, 2, -90, 10, 1, 11, 4},     {10, 5, -4, 2, 180, 10, 3, 13, 4},
-        {10, 5, 4, -2, 90, 10, 5, 11, 8},     {10, 5, 4, 2, 360, 10, 5, 13, 6},
+        {2, 3, 4, 2, 0, 2, 3, 5, 4},       {2.5f, 3.4f, 2, 1.2f, 0, 2, 3, 3, 4}, {2.6f, 3, 1, 1, 0, 3, 3, 3, 3},
+        {2.4f, 3, 0.2f, 1, 0, 2, 3, 2, 3}, {-5, -5, 8, 9, 0, 0, 0, 2, 3},        {15, 10, 10, 10, 0, 15, 10, 19, 14},
+        {6, 4, -3, -2, 0, 3, 2, 5, 3},     {10, 5, 4, 2, 90, 8, 5, 9, 8},        {10, 5, 4, 2, 180, 6, 3, 9, 4},
+        {10, 5, 4, 2, 270, 10, 1, 11, 4},  {10, 5, 4, 2, -90, 10, 1, 11, 4},     {10, 5, -4, 2, 180, 10, 3, 13, 4},
+        {10, 5, 4, -2, 90, 10, 5, 11, 8},  {10, 5, 4, 2, 360, 10, 5, 13, 6},
     };
     for (const auto& c : cases) {
       SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.w << " x " << c.h << " turned " << c.degrees);
@@ -428,7 +430,8 @@ TEST(RasterPaths, EveryPathDrawsWhatThePlainOneDoes) {
       }
     }
     const bool filtered = uni(0, 3) == 0;
-    const Picture picture = MakePicture(w, h, [&](int x, int y) { return colours[y * w + x]; }, filtered);
+    const Picture picture = MakePicture(
+        w, h, [&](int x, int y) { return colours[y * w + x]; }, filtered);
     Paint paint = PaintOf(uni(0, 4) == 0 ? uni(1, 2) : 3, alphas[uni(0, 7)]);
     if (uni(0, 1)) paint.red = uni(0, 255), paint.green = uni(0, 255), paint.blue = uni(0, 255);
     const bool whole = uni(0, 1);
@@ -446,8 +449,8 @@ TEST(RasterPaths, EveryPathDrawsWhatThePlainOneDoes) {
                           {static_cast<float>(uni(-90, 90)), static_cast<float>(uni(-90, 90))},
                           {0.375f, -0.25f}};
     SCOPED_TRACE(testing::Message() << "round " << round << ": " << w << "x" << h << (filtered ? " filtered" : "")
-                                    << " at " << x << "," << y << " pivot " << px << "," << py << " turned "
-                                    << degrees << " blend " << paint.blend << " alpha " << int(paint.alpha));
+                                    << " at " << x << "," << y << " pivot " << px << "," << py << " turned " << degrees
+                                    << " blend " << paint.blend << " alpha " << int(paint.alpha));
     Board noise(100, 80);
     for (int j = 0; j < 80; ++j)
       for (int i = 0; i < 100; ++i) noise.at(i, j) = rng();  // the top byte too: it is never read

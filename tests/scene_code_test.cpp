@@ -83,17 +83,16 @@ TEST_F(CodeTest, LettersOfOneFrameCountOnceEachInPollingOrder) {
   };
   const Case cases[] = {
       {"a before h in one frame", {"ah", "p", "p", "y", "k", "i", "t", "t", "e", "n"}, "", true},
-      {"keys that are no letter of the code",
-       {"h", "z", "aq", "p", "p", "y", "k", "i", "t", "t", "e", "n"},
-       "",
-       true},
+      {"keys that are no letter of the code", {"h", "z", "aq", "p", "p", "y", "k", "i", "t", "t", "e", "n"}, "", true},
       {"a letter hit twice in one frame", {"h", "a", "pp"}, "HAP", false},
       {"the repeated letter in a later frame", {"h", "a", "pp", "p", "y", "k", "i", "t", "t", "e", "n"}, "", true},
       {"a wrong letter, then the whole code",
        {"h", "a", "p", "e", "h", "a", "p", "p", "y", "k", "i", "t", "t", "e", "n"},
        "HAPEHAPPYKITTEN",
        false},
-      {"another letter with the last one", {"h", "a", "p", "p", "y", "k", "i", "t", "t", "e", "na"}, "HAPPYKITTEAN",
+      {"another letter with the last one",
+       {"h", "a", "p", "p", "y", "k", "i", "t", "t", "e", "na"},
+       "HAPPYKITTEAN",
        false},
       {"the whole code in one frame", {"happykitten"}, "HAPYKITEN", false},
   };

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "scene_test_support.h"
-#include "tests/support/files.h"
 #include "support/keys.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ class FramesTest : public scene_test::SceneTest {
     own_.frame = Load("./pictures/purple_frame1.png");
     own_.star = Load("./pictures/big_yellow_star_left.png");
     const char* const tiles[] = {"./pictures/catess2-transparency.png", "./pictures/catess3-transparency.png",
-                                     "./pictures/catess4-transparency.png", "./pictures/catess5-transparency.png"};
+                                 "./pictures/catess4-transparency.png", "./pictures/catess5-transparency.png"};
     for (int n = 0; n < 4; ++n) {
       own_.tiles[n] = Load(tiles[n]);
       platform::CentreImageHandle(own_.tiles[n]);
@@ -101,7 +101,7 @@ class FramesTest : public scene_test::SceneTest {
     platform::CentreImageHandle(own_.gold_tile);
     own_.gold_cat = Load("./pictures/catgold.png");
     const char* const flicks[] = {"./pictures/flick1.png", "./pictures/flick2.png", "./pictures/flick3.png",
-                                      "./pictures/flick4.png"};
+                                  "./pictures/flick4.png"};
     for (int n = 0; n < 4; ++n) own_.flicks[n] = Load(flicks[n]);
     own_.bubble = Load("./pictures/i_have_got_the_midas_touch.png");
     own_.font = platform::LoadImageFont(support::CardFileUrl("./fonts/WELTRON2.TTF"), 50, platform::SMOOTHFONT);

@@ -48,8 +48,9 @@ TEST_F(RecordsTest, NewZeroesFieldsThatHeldSomething) {
     auto* self = reinterpret_cast<Object*>(memory);
     EXPECT_EQ(cls->New(self), 0);
     EXPECT_EQ(self->clas, cls);
-    EXPECT_TRUE(std::all_of(memory + sizeof(Object), memory + cls->instance_size, [](unsigned char b) { return b == 0; }))
-        << cls->type->name;
+    EXPECT_TRUE(std::all_of(memory + sizeof(Object), memory + cls->instance_size, [](unsigned char b) {
+      return b == 0;
+    })) << cls->type->name;
   }
 }
 
@@ -73,8 +74,8 @@ TEST_F(RecordsTest, CreateZidurStoresItsTenValuesUnchanged) {
       {{-2147483647 - 1, 2147483647, -1, 256, 7, -720, -3}, {0.01f, -0.0f, 1.0099994f}},
   };
   for (const Case& c : cases) {
-    Ref<TZidur> z = TZidurClass.CreateZidur(c.i[0], c.i[1], c.i[2], c.i[3], c.i[4], c.i[5], c.i[6], c.f[0], c.f[1],
-                                            c.f[2]);
+    Ref<TZidur> z =
+        TZidurClass.CreateZidur(c.i[0], c.i[1], c.i[2], c.i[3], c.i[4], c.i[5], c.i[6], c.f[0], c.f[1], c.f[2]);
     ASSERT_FALSE(z.IsNull());
     EXPECT_EQ(z->clas, &TZidurClass.base);
     const std::int32_t got[] = {z->iPosX, z->iPosY, z->iColorR, z->iColorG, z->iColorB, z->iRotation, z->iSpeed};

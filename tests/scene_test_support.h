@@ -145,8 +145,8 @@ inline ::testing::AssertionResult SameFrame(const Screen& got, const Screen& wan
   const platform::TPixmap& a = got.pixmap();
   const platform::TPixmap& b = want.pixmap();
   if (a.width != b.width || a.height != b.height) {
-    return ::testing::AssertionFailure() << name << ": frames of " << a.width << " x " << a.height << " and "
-                                         << b.width << " x " << b.height;
+    return ::testing::AssertionFailure() << name << ": frames of " << a.width << " x " << a.height << " and " << b.width
+                                         << " x " << b.height;
   }
   long differing = 0;
   int first_x = -1, first_y = -1;
@@ -174,11 +174,12 @@ inline ::testing::AssertionResult SameFrame(const Screen& got, const Screen& wan
   const std::string stem = (dir / name).string();
   got.SaveAs(stem + "-" + got_label + ".png");
   want.SaveAs(stem + "-" + want_label + ".png");
-  return ::testing::AssertionFailure()
-         << name << ": " << differing << " of " << a.width * a.height << " pixels differ, within x " << left
-         << " to " << right << ", y " << top << " to " << bottom << "; the first at (" << first_x << ", " << first_y
-         << "): " << got_label << " " << colour(got, first_x, first_y) << ", " << want_label << " "
-         << colour(want, first_x, first_y) << "; both frames written as " << stem << "-*.png";
+  return ::testing::AssertionFailure() << name << ": " << differing << " of " << a.width * a.height
+                                       << " pixels differ, within x " << left << " to " << right << ", y " << top
+                                       << " to " << bottom << "; the first at (" << first_x << ", " << first_y
+                                       << "): " << got_label << " " << colour(got, first_x, first_y) << ", "
+                                       << want_label << " " << colour(want, first_x, first_y)
+                                       << "; both frames written as " << stem << "-*.png";
 }
 
 // The card after its start-up, on a window-less display.
@@ -211,8 +212,8 @@ class SceneTest : public ::testing::Test {
     s.iLayerCount = 5;
     s.iFramesToNextLayer = 0;
     s.iAngle = 224;
-    for (float* f : {&s.fAlphaLayer0, &s.fAlphaLayer1, &s.fAlphaLayer2, &s.fAlphaLayer3, &s.fAlphaLayer4,
-                     &s.fAlphaLayer5}) {
+    for (float* f :
+         {&s.fAlphaLayer0, &s.fAlphaLayer1, &s.fAlphaLayer2, &s.fAlphaLayer3, &s.fAlphaLayer4, &s.fAlphaLayer5}) {
       *f = kFullFade;
     }
   }

@@ -87,8 +87,7 @@ TEST_F(StyledTextTest, AlignOneCentresByIntegerHalvesOtherValuesKeepX) {
       }
       x = 320 - width / 2;
     }
-    const auto styled =
-        Render([&] { DrawStyledText(text, font_name, 255, 255, 255, 0, 0, 0, 0, c.x, 40, c.align); });
+    const auto styled = Render([&] { DrawStyledText(text, font_name, 255, 255, 255, 0, 0, 0, 0, c.x, 40, c.align); });
     const auto by_hand = Render([&] {
       platform::SetImageFont(c.caption_font ? kittycard::fntCaption : Ref<platform::TImageFont>());
       platform::DrawText(text, static_cast<float>(x), 40.0f);

@@ -24,7 +24,7 @@ TEST(StringTest, CompareGivesTheFirstUnitDifferenceElseTheLengthDifference) {
       {u"HAPPYKITTENS", u"HAPPYKITTEN", 1},
       {u"", u"wel50", -5},
       {u"wel50 ", u"wel50", 1},
-      {u"b", u"abc", 1},  // the first unit decides before the lengths
+      {u"b", u"abc", 1},                // the first unit decides before the lengths
       {u"\uFFFF", u"a", 0xFFFF - 'a'},  // code units are unsigned
       {u"\u00E0", u"a", 0xE0 - 'a'},
   };
@@ -97,12 +97,15 @@ TEST(StringTest, BrokenUtf8BecomesReplacementCharacters) {
     std::u16string_view utf16;
   };
   const Case cases[] = {
+      // A hex escape needs the letter after it in a literal of its own.
+      // clang-format off
       {"a\xFF" "b", u"a\uFFFDb"},
       {"\xC3", u"\uFFFD"},              // cut short at the end
       {"\xC3" "a", u"\uFFFDa"},         // cut short before a plain letter
       {"\xC0\xAF", u"\uFFFD"},          // overlong
       {"\xED\xA0\x80", u"\uFFFD"},      // a surrogate written as UTF-8
       {"\x80", u"\uFFFD"},
+      // clang-format on
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.utf8)));

@@ -123,12 +123,19 @@ TEST_F(TimerTest, TicksAreCountedAtFixedDeadlines) {
     double at_ms;
     int ticks;
   } steps[] = {
-      {19.999, 0}, {20.0, 1},    // due at 20 ms exactly
-      {79.9, 3},                 // a late handling counts both deadlines it passed
-      {80.0, 4},                 // the next is still due at 80, not 20 ms after the late one
-      {99.9, 4},  {100.0, 5},
-      {1000.0, 50},              // a stall of most of a second loses no tick
-      {1019.0, 50}, {1020.0, 51},
+      // due at 20 ms exactly
+      {19.999, 0},
+      {20.0, 1},
+      // a late handling counts both deadlines it passed
+      {79.9, 3},
+      // the next is still due at 80, not 20 ms after the late one
+      {80.0, 4},
+      {99.9, 4},
+      {100.0, 5},
+      // a stall of most of a second loses no tick
+      {1000.0, 50},
+      {1019.0, 50},
+      {1020.0, 51},
   };
   for (const auto& s : steps) {
     At(s.at_ms);

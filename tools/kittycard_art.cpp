@@ -141,7 +141,9 @@ Shape Ellipse(Vec c, double rx, double ry, double turn_degrees = 0) {
 }
 
 // The half plane below y (y grows downward), to cut a shape flat.
-Shape Above(double y) { return {[y](Vec p) { return p.y - y; }, {-kFar, -kFar, kFar, y}}; }
+Shape Above(double y) {
+  return {[y](Vec p) { return p.y - y; }, {-kFar, -kFar, kFar, y}};
+}
 
 Shape Unite(Shape a, Shape b) {
   return {[a, b](Vec p) { return std::min(a.sd(p), b.sd(p)); }, Union(a.box, b.box)};
@@ -272,8 +274,7 @@ std::vector<png_byte> ToRgba(Canvas& c) {
       png_byte* o = &out[(std::size_t(y) * c.w + x) * 4];
       int a = int(std::lround(std::clamp(p[3], 0.0, 1.0) * 255));
       o[3] = png_byte(a);
-      for (int k = 0; k < 3; ++k)
-        o[k] = a == 0 ? 0 : png_byte(std::lround(std::clamp(p[k] / p[3], 0.0, 255.0)));
+      for (int k = 0; k < 3; ++k) o[k] = a == 0 ? 0 : png_byte(std::lround(std::clamp(p[k] / p[3], 0.0, 255.0)));
     }
   }
   return out;
@@ -352,9 +353,12 @@ Canvas Frame() {
   Canvas c(640, 480);
   for (int y = 0; y < 480; ++y) {
     Colour col{0, 0, 0, 0};
-    if (y < 90 || y >= 390) col = {143, 39, 143, 1};
-    else if (y < 100 || y >= 380) col = {189, 74, 189, 1};
-    else if (y == 100 || y == 379) col = {189, 74, 189, 1.0 / 255};
+    if (y < 90 || y >= 390)
+      col = {143, 39, 143, 1};
+    else if (y < 100 || y >= 380)
+      col = {189, 74, 189, 1};
+    else if (y == 100 || y == 379)
+      col = {189, 74, 189, 1.0 / 255};
     for (int x = 0; x < 640; ++x) {
       double* p = c.At(x, y);
       p[0] = col.r * col.a;

@@ -63,8 +63,7 @@ bool DrawCell(FT_Face face, int code, int ascent, unsigned char* rows) {
     for (unsigned col = 0; col < bitmap.width; ++col) {
       const int x = slot->bitmap_left + static_cast<int>(col);
       if (x < 0 || x >= kCellWidth) continue;
-      const bool ink = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (src[col / 8] >> (7 - col % 8)) & 1
-                                                               : src[col] >= 128;
+      const bool ink = bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? (src[col / 8] >> (7 - col % 8)) & 1 : src[col] >= 128;
       if (ink) rows[y] |= static_cast<unsigned char>(0x80 >> x);
     }
   }
