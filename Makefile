@@ -3,13 +3,17 @@
 
 PACKAGES := build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev \
             libfreetype-dev libgtest-dev libbenchmark-dev xvfb x11-utils xdotool \
-            imagemagick
+            imagemagick clang-tidy
 BUILD := build
 ASAN_BUILD := build-asan
 JOBS := $(shell nproc 2>/dev/null || echo 2)
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: all deps build run test test-asan art bench clean
+SHELL := bash
+# The project's own sources, for clang-tidy (headers are checked through them).
+SOURCES = $(shell find platform demo tests bench tools -name '*.cpp')
+
+.PHONY: all deps build run test test-asan tidy art bench clean
 
 all: build
 
@@ -29,9 +33,16 @@ build: deps
 run: build
 	./$(BUILD)/kittycard-windowed
 
-test: build
+test: build tidy
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) test-asan
+
+# Every warning of the checks in .clang-tidy is an error; the build's
+# compile_commands.json says how each source is compiled.
+tidy: build
+	@echo "clang-tidy on $(words $(SOURCES)) sources"
+	@printf '%s\n' $(SOURCES) | xargs -P $(JOBS) -n 4 bash -c \
+	  'set -o pipefail; clang-tidy -p $(BUILD) --quiet "$$@" 2>&1 | { grep -v " warnings\? generated\.$$" || true; }' _
 
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKITTYCARD_SANITIZE=ON \

@@ -71,8 +71,9 @@ void DrawTiles(Scene& s) {
   for (int layer = 0; layer < 4; ++layer) {
     for (int i = 0; i < 110; ++i) {
       SetRotation(static_cast<float>(s.angle));
-      DrawImage(s.tile, static_cast<float>(-32 + (i % 11) * 64 + layer * 7),
-                static_cast<float>(-27 + (i / 11) * 54 + layer * 5));
+      const int column = i % 11, row = i / 11;
+      DrawImage(s.tile, static_cast<float>(-32 + column * 64 + layer * 7),
+                static_cast<float>(-27 + row * 54 + layer * 5));
       SetRotation(0);
     }
   }
@@ -80,7 +81,8 @@ void DrawTiles(Scene& s) {
 
 void DrawCaption(Scene& s) {
   SetImageFont(s.font);
-  DrawText(s.caption, static_cast<float>((640 - TextWidth(s.caption)) / 2), 10);
+  const int x = (640 - TextWidth(s.caption)) / 2;
+  DrawText(s.caption, static_cast<float>(x), 10);
 }
 
 enum Part { kFrame, kScreens, kTiles };

@@ -54,7 +54,8 @@ std::int64_t NowNs() {
 // Any pixel other than black in 32-bit rows.
 bool AnyLight(const void* pixels, int width, int height, int pitch) {
   for (int y = 0; y < height; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(pixels) + y * pitch);
+    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(pixels) +
+                                                             static_cast<std::ptrdiff_t>(y) * pitch);
     for (int x = 0; x < width; ++x) {
       if (row[x] & 0x00FFFFFF) return true;
     }

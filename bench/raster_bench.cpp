@@ -134,7 +134,7 @@ void DrawFrame(const Scene& s, int f, bool after_match, Drawer& d) {
 }
 
 struct RasterDrawer {
-  std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kWidth * kHeight);
+  std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(static_cast<std::size_t>(kWidth) * kHeight);
   raster::Canvas canvas{pixels.data(), kWidth, kHeight, kWidth};
   raster::Paint paint;  // blend 3, white, alpha 255
   void Clear() { raster::Clear(canvas, 0, 0, 0); }

@@ -14,13 +14,10 @@ const StaticString kCaptionFontName(u"wel50");
 int DrawStyledText(const Ref<String>& sText, const Ref<String>& sFontName, std::int32_t iRed, std::int32_t iGreen,
                    std::int32_t iBlue, std::int32_t iShadow, std::int32_t iShadowRed, std::int32_t iShadowGreen,
                    std::int32_t iShadowBlue, std::int32_t iX, std::int32_t iY, std::int32_t iAlign) {
-  if (String::Compare(sFontName, kNoFontName) == 0) {
-    platform::SetImageFont(nullptr);
-  } else if (String::Compare(sFontName, kCaptionFontName) == 0) {
-    platform::SetImageFont(fntCaption);
-  } else {
-    platform::SetImageFont(nullptr);
-  }
+  // The empty name, and any name but "wel50", select the default font.
+  const bool caption_font =
+      String::Compare(sFontName, kNoFontName) != 0 && String::Compare(sFontName, kCaptionFontName) == 0;
+  platform::SetImageFont(caption_font ? fntCaption : Ref<platform::TImageFont>());
 
   std::int32_t x = iX;
   if (iAlign == 1) {

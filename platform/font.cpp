@@ -62,7 +62,7 @@ constexpr int kDefaultFirst = 32;
 constexpr int kDefaultLast = 127;
 constexpr int kCellWidth = 8;
 constexpr int kCellHeight = 16;
-static_assert(sizeof(kDefaultFontGlyphs) == (kDefaultLast - kDefaultFirst + 1) * kCellHeight);
+static_assert(sizeof(kDefaultFontGlyphs) == std::size_t{kDefaultLast - kDefaultFirst + 1} * kCellHeight);
 
 // FreeType takes no pixel size above this; asking more would only spin the
 // downward search.
@@ -110,7 +110,7 @@ Glyph MakeDefaultGlyph(const FontData& data, char16_t code) {
   if (code < kDefaultFirst || code > kDefaultLast) return glyph;
   glyph.present = true;
   glyph.advance = kCellWidth;
-  const std::uint8_t* rows = data.file.data() + (code - kDefaultFirst) * kCellHeight;
+  const std::uint8_t* rows = data.file.data() + static_cast<std::ptrdiff_t>(code - kDefaultFirst) * kCellHeight;
   if (std::all_of(rows, rows + kCellHeight, [](std::uint8_t r) { return r == 0; })) return glyph;
   std::uint8_t coverage[kCellHeight][kCellWidth];
   for (int y = 0; y < kCellHeight; ++y) {

@@ -130,7 +130,7 @@ TEST_F(ImageTest, DecodesEveryPngKindToRgbaAsStored) {
 }
 
 TEST_F(ImageTest, BrokenDataGivesNullAndSaysWhy) {
-  PngShape shape{16, 16, PNG_COLOR_TYPE_RGB_ALPHA, 8, Bytes(16 * 16 * 4, 7)};
+  PngShape shape{16, 16, PNG_COLOR_TYPE_RGB_ALPHA, 8, Bytes(std::size_t{16} * 16 * 4, 7)};
   const Bytes good = EncodePng(shape);
   Bytes truncated(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
   Bytes bad_crc = good;
@@ -170,8 +170,8 @@ TEST_F(ImageTest, BrokenDataGivesNullAndSaysWhy) {
 }
 
 TEST_F(ImageTest, FlagsSizesAndHandles) {
-  const Ref<String> url =
-      Register("./handles/tile.png", EncodePng({64, 54, PNG_COLOR_TYPE_RGB_ALPHA, 8, Bytes(64 * 54 * 4, 255)}));
+  const Ref<String> url = Register(
+      "./handles/tile.png", EncodePng({64, 54, PNG_COLOR_TYPE_RGB_ALPHA, 8, Bytes(std::size_t{64} * 54 * 4, 255)}));
   Ref<TImage> image = LoadImage(url, 0);
   ASSERT_FALSE(image.IsNull());
   EXPECT_EQ(image->flags, 0);

@@ -44,11 +44,12 @@ TEST(RandomTest, BoundsInEitherOrderAreBothReachedAndNeverLeft) {
 TEST(RandomTest, DrawsAreSpreadEvenly) {
   SeedRandom(1);
   std::map<int, int> counts;
-  const int draws = 100000;
+  constexpr int draws = 100000;
+  constexpr int expected = draws / 10, tolerance = draws / 100;
   for (int i = 0; i < draws; ++i) ++counts[RandomInt(1000, 1) % 10];
   for (const auto& [digit, n] : counts) {
     SCOPED_TRACE(digit);
-    EXPECT_NEAR(n, draws / 10, draws / 100);
+    EXPECT_NEAR(n, expected, tolerance);
   }
 }
 
@@ -67,6 +68,7 @@ TEST(RandomTest, ASeedGivesTheSameDrawsEveryTime) {
   auto draw = [](std::int32_t seed) {
     SeedRandom(seed);
     std::vector<std::int32_t> v;
+    v.reserve(18);
     for (int i = 0; i < 18; ++i) v.push_back(RandomInt(i % 3 == 2 ? 1 : 10, i % 3 == 2 ? 4 : 479));
     return v;
   };

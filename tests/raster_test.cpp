@@ -253,12 +253,13 @@ TEST(RasterGeometry, DrawingAtTheLastPixelsStaysInsideTheBuffer) {
       MakePicture(37, 29, [](int x, int y) { return ((x + y) % 3 ? 0x80000000u : 0xFF000000u) | 0x123456u; });
   OnEveryPath([&] {
     for (float degrees : {0.0f, 90.0f, 30.0f}) {
-      std::vector<std::uint32_t> pixels(50 * 40, 0x404040);
+      std::vector<std::uint32_t> pixels(std::size_t{50} * 40, 0x404040);
       const Canvas canvas{pixels.data(), 50, 40, 50};
       // Each x leaves a different number of pixels at the end of a row.
       for (int x = 30; x < 38; ++x) {
-        for (int k = 0; k < 3; ++k) DrawPicture(canvas, picture, x, 25, 5, 5, degrees, PaintOf(3, 200));
-        for (int k = 0; k < 3; ++k) DrawPicture(canvas, picture, x, 25, 5, 5, degrees, PaintOf(3));
+        for (int k = 0; k < 3; ++k)
+          DrawPicture(canvas, picture, static_cast<float>(x), 25, 5, 5, degrees, PaintOf(3, 200));
+        for (int k = 0; k < 3; ++k) DrawPicture(canvas, picture, static_cast<float>(x), 25, 5, 5, degrees, PaintOf(3));
       }
       FillRect(canvas, 45, 35, 20, 20, degrees, PaintOf(3, 100));
       FillRect(canvas, 45, 35, 20, 20, 0, PaintOf(3, 100));
@@ -437,7 +438,8 @@ TEST(RasterPaths, EveryPathDrawsWhatThePlainOneDoes) {
     const bool whole = uni(0, 1);
     const float x = whole ? static_cast<float>(uni(-80, 110)) : real(-80, 110);
     const float y = whole ? static_cast<float>(uni(-70, 100)) : real(-70, 100);
-    const float px = uni(0, 1) ? w / 2.0f : real(-10, 80), py = uni(0, 1) ? h / 2.0f : real(-10, 70);
+    const float px = uni(0, 1) ? static_cast<float>(w) / 2.0f : real(-10, 80);
+    const float py = uni(0, 1) ? static_cast<float>(h) / 2.0f : real(-10, 70);
     const float degrees = uni(0, 1) ? angles[uni(0, 9)] : real(-720, 720);
     const float rw = real(-30, 60), rh = real(-30, 60);
     // Moves by whole pixels keep the samples; a move by a fraction shifts them.

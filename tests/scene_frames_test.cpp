@@ -130,7 +130,7 @@ class FramesTest : public scene_test::SceneTest {
       return sparkles;
     };
     const std::int32_t seed = SeedSoThat([&] { return wanted(draw()); });
-    const std::vector<Sparkle> sparkles = draw();
+    std::vector<Sparkle> sparkles = draw();
     support::RemakeSparkles(v(), seed);
     return sparkles;
   }
@@ -195,7 +195,8 @@ class FramesTest : public scene_test::SceneTest {
       if (caption != 0) {
         const Ref<platform::String> text = platform::MakeString(kCaptions[caption - 1]);
         platform::SetImageFont(own_.font);
-        platform::DrawText(text, static_cast<float>(320 - platform::TextWidth(text) / 2), 5.0f);
+        const int x = 320 - platform::TextWidth(text) / 2;
+        platform::DrawText(text, static_cast<float>(x), 5.0f);
       }
     }
     platform::SetAlpha(1.0f);

@@ -270,6 +270,7 @@ TEST_F(GridTest, EveryTileIsHomeAfterOneFullCycleAndNotBefore) {
     const std::vector<Ref<TZidur>> tiles = Records<TZidur>(*layer.list, TZidurClass.base);
     const bool horizontal = layer.direction == TileDirection::Right || layer.direction == TileDirection::Left;
     std::vector<std::pair<int, int>> home;
+    home.reserve(tiles.size());
     for (const Ref<TZidur>& t : tiles) home.emplace_back(t->iPosX, t->iPosY);
     std::vector<int> visits(layer.high - layer.low + 1, 0);
     for (int pass = 1; pass <= layer.cycle; ++pass) {

@@ -64,7 +64,8 @@ TEST(StringTest, ALiteralIsNeverCounted) {
   const std::int32_t refs = a.object()->refs;
   EXPECT_LT(refs, 0);
   {
-    Ref<String> b = a, c = literal.get();
+    // The copies are what is tested: they count nothing.
+    Ref<String> b = a, c = literal.get();  // NOLINT(performance-unnecessary-copy-initialization)
     EXPECT_EQ(b.object(), a.object());
   }
   EXPECT_EQ(a.object()->refs, refs);

@@ -145,7 +145,7 @@ Shape Above(double y) {
   return {[y](Vec p) { return p.y - y; }, {-kFar, -kFar, kFar, y}};
 }
 
-Shape Unite(Shape a, Shape b) {
+Shape Unite(const Shape& a, const Shape& b) {
   return {[a, b](Vec p) { return std::min(a.sd(p), b.sd(p)); }, Union(a.box, b.box)};
 }
 Shape Unite(std::vector<Shape> shapes) {
@@ -153,14 +153,14 @@ Shape Unite(std::vector<Shape> shapes) {
   for (std::size_t i = 1; i < shapes.size(); ++i) s = Unite(s, shapes[i]);
   return s;
 }
-Shape Intersect(Shape a, Shape b) {
+Shape Intersect(const Shape& a, const Shape& b) {
   return {[a, b](Vec p) { return std::max(a.sd(p), b.sd(p)); }, Intersection(a.box, b.box)};
 }
 // Grown by k (shrunk when k is negative); convex corners come out rounded.
-Shape Offset(Shape a, double k) {
+Shape Offset(const Shape& a, double k) {
   return {[a, k](Vec p) { return a.sd(p) - k; }, a.box.Grown(std::max(k, 0.0))};
 }
-Shape Translate(Shape a, Vec d) {
+Shape Translate(const Shape& a, Vec d) {
   return {[a, d](Vec p) { return a.sd(p - d); }, {a.box.x0 + d.x, a.box.y0 + d.y, a.box.x1 + d.x, a.box.y1 + d.y}};
 }
 
@@ -565,6 +565,9 @@ const std::vector<std::string> kFlicks[4] = {
 
 // ---------------------------------------------------------------- bubble
 
+// FreeType's 26.6 fixed point to pixels.
+double Px(FT_Pos v) { return static_cast<double>(v) / 64.0; }
+
 // Glyph outlines from FreeType, flattened into our own outlines.
 class Lettering {
  public:
@@ -586,7 +589,7 @@ class Lettering {
     for (char32_t ch : text) w += Load(ch).advance;
     return w;
   }
-  double Ascender() const { return face_->size->metrics.ascender / 64.0; }
+  double Ascender() const { return Px(face_->size->metrics.ascender); }
 
   // One shape per glyph with an outline, the baseline's left end at `origin`.
   std::vector<Shape> Shapes(const std::u32string& text, Vec origin) {
@@ -617,26 +620,25 @@ class Lettering {
     if (FT_Load_Glyph(face_, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0)
       throw std::runtime_error("cannot load a glyph");
     Glyph g;
-    g.advance = face_->glyph->advance.x / 64.0;
+    g.advance = Px(face_->glyph->advance.x);
     FT_Outline_Funcs funcs{};
     funcs.move_to = [](const FT_Vector* to, void* user) {
       auto* o = static_cast<Outline*>(user);
-      o->contours.push_back({{to->x / 64.0, -to->y / 64.0}});
+      o->contours.push_back({{Px(to->x), -Px(to->y)}});
       return 0;
     };
     funcs.line_to = [](const FT_Vector* to, void* user) {
-      static_cast<Outline*>(user)->contours.back().push_back({to->x / 64.0, -to->y / 64.0});
+      static_cast<Outline*>(user)->contours.back().push_back({Px(to->x), -Px(to->y)});
       return 0;
     };
     funcs.conic_to = [](const FT_Vector* control, const FT_Vector* to, void* user) {
       auto& c = static_cast<Outline*>(user)->contours.back();
-      Quad(c, c.back(), {control->x / 64.0, -control->y / 64.0}, {to->x / 64.0, -to->y / 64.0}, 8);
+      Quad(c, c.back(), {Px(control->x), -Px(control->y)}, {Px(to->x), -Px(to->y)}, 8);
       return 0;
     };
     funcs.cubic_to = [](const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
       auto& c = static_cast<Outline*>(user)->contours.back();
-      Cubic(c, c.back(), {c1->x / 64.0, -c1->y / 64.0}, {c2->x / 64.0, -c2->y / 64.0}, {to->x / 64.0, -to->y / 64.0},
-            12);
+      Cubic(c, c.back(), {Px(c1->x), -Px(c1->y)}, {Px(c2->x), -Px(c2->y)}, {Px(to->x), -Px(to->y)}, 12);
       return 0;
     };
     if (FT_Outline_Decompose(&face_->glyph->outline, &funcs, &g.outline) != 0)
