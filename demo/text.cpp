@@ -7,7 +7,6 @@ using platform::StaticString;
 using platform::String;
 
 namespace {
-const StaticString kNoFontName(u"");
 const StaticString kCaptionFontName(u"wel50");
 }  // namespace
 
@@ -16,7 +15,7 @@ int DrawStyledText(const Ref<String>& sText, const Ref<String>& sFontName, std::
                    std::int32_t iShadowBlue, std::int32_t iX, std::int32_t iY, std::int32_t iAlign) {
   // The empty name, and any name but "wel50", select the default font.
   const bool caption_font =
-      String::Compare(sFontName, kNoFontName) != 0 && String::Compare(sFontName, kCaptionFontName) == 0;
+      String::Compare(sFontName, EmptyText()) != 0 && String::Compare(sFontName, kCaptionFontName) == 0;
   platform::SetImageFont(caption_font ? fntCaption : Ref<platform::TImageFont>());
 
   std::int32_t x = iX;
