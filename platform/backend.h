@@ -3,7 +3,7 @@
 // Inside the platform: what the drawing calls need from whatever makes the
 // pixels. graphics.cpp keeps the drawing state and talks only to a Backend.
 // sdl_display.h opens the window and picks one of the two back ends:
-//   - the GPU one over SDL_Renderer (in sdl_display.cpp), on real graphics
+//   - the GPU one over SDL_Renderer (gpu_backend.h), on real graphics
 //     hardware;
 //   - the CPU one (cpu_backend.h), our rasteriser into a buffer of the
 //     display's size shown through the window's own pixels, everywhere else.
