@@ -156,9 +156,9 @@ Shading ShadingOf(const Paint& paint) {
   s.red = paint.red, s.green = paint.green, s.blue = paint.blue, s.alpha = paint.alpha;
   s.tinted = paint.red != 255 || paint.green != 255 || paint.blue != 255;
   s.mask_threshold = paint.alpha == 0 ? 256 : (128 * 255 + paint.alpha - 1) / paint.alpha;
-  if (paint.blend == 1) {
+  if (paint.blend == MASKBLEND) {
     s.mode = Mode::kMasked;
-  } else if (paint.blend == 2) {
+  } else if (paint.blend == SOLIDBLEND) {
     s.mode = Mode::kSolid;
   } else {
     s.mode = s.tinted || paint.alpha != 255 ? Mode::kBlendModulated : Mode::kBlendPlain;
@@ -167,7 +167,9 @@ Shading ShadingOf(const Paint& paint) {
 }
 
 // True when nothing the paint can draw would show.
-bool DrawsNothing(const Paint& paint) { return paint.blend != 1 && paint.blend != 2 && paint.alpha == 0; }
+bool DrawsNothing(const Paint& paint) {
+  return paint.blend != MASKBLEND && paint.blend != SOLIDBLEND && paint.alpha == 0;
+}
 
 bool CanvasUsable(const Canvas& c) { return c.pixels != nullptr && c.width > 0 && c.height > 0 && c.pitch >= c.width; }
 
@@ -185,11 +187,11 @@ std::uint32_t PlainTint(std::uint32_t argb, const Paint& p) {
 // One picture pixel (0xAARRGGBB) onto one canvas pixel.
 void PlainShade(std::uint32_t& dst, std::uint32_t src, const Paint& p) {
   const std::uint32_t a = src >> 24;
-  if (p.blend == 1) {
+  if (p.blend == MASKBLEND) {
     if (a * p.alpha >= 128 * 255) dst = PlainTint(src, p);
     return;
   }
-  if (p.blend == 2) {
+  if (p.blend == SOLIDBLEND) {
     dst = PlainTint(src, p);
     return;
   }

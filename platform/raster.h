@@ -7,14 +7,16 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/blend.h"
+
 namespace platform::raster {
 
 // What one draw paints with: the drawing colour (each channel scales the
 // picture's channel, 255 leaves it), the 8-bit alpha, and the blend mode
-// (1 masked, 2 solid, 3 alpha blending).
+// (MASKBLEND, SOLIDBLEND, ALPHABLEND).
 struct Paint {
   std::uint8_t red = 255, green = 255, blue = 255, alpha = 255;
-  int blend = 3;
+  int blend = ALPHABLEND;
 };
 
 // Where drawing lands: `pitch` pixels a row, top row first, each pixel

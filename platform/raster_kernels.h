@@ -11,10 +11,10 @@ namespace platform::raster::detail {
 // alpha it blends with shifts; as soon as either is in play, with divisions
 // by 255.
 enum class Mode {
-  kBlendPlain,      // blend 3, paint 255, 255, 255, 255
-  kBlendModulated,  // blend 3, any other paint
-  kMasked,          // blend 1: opaque where alpha x paint alpha reaches one half
-  kSolid,           // blend 2: the tinted pixel, whatever its alpha
+  kBlendPlain,      // ALPHABLEND, paint 255, 255, 255, 255
+  kBlendModulated,  // ALPHABLEND, any other paint
+  kMasked,          // MASKBLEND: opaque where alpha x paint alpha reaches one half
+  kSolid,           // SOLIDBLEND: the tinted pixel, whatever its alpha
 };
 
 struct Shading {
