@@ -14,15 +14,12 @@
 #include "platform/blend.h"
 #include "platform/image.h"
 #include "platform/pixmap.h"
+#include "platform/raster.h"
 
 namespace platform {
 
-// What one draw paints with: the colour (each channel scales the picture's),
-// the 8-bit alpha, the blend mode (MASKBLEND, SOLIDBLEND, ALPHABLEND).
-struct Paint {
-  std::uint8_t red = 255, green = 255, blue = 255, alpha = 255;
-  int blend = ALPHABLEND;
-};
+// What one draw paints with: the rasteriser's, the one type both back ends take.
+using Paint = raster::Paint;
 
 class Backend {
  public:

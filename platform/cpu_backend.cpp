@@ -34,8 +34,6 @@ const raster::Picture& PreparedOf(TImage& image) {
   return prepared->picture;
 }
 
-raster::Paint ToRaster(const Paint& paint) { return {paint.red, paint.green, paint.blue, paint.alpha, paint.blend}; }
-
 // Nearest-pixel scaling of the display into a larger (or smaller) window,
 // aspect kept, centred between black bars. Worked out once per window size:
 // which source column each window column shows, and where rows repeat.
@@ -94,11 +92,11 @@ class CpuBackend final : public Backend {
 
   void DrawPicture(TImage& image, float x, float y, float pivot_x, float pivot_y, float degrees,
                    const Paint& paint) override {
-    raster::DrawPicture(canvas_, PreparedOf(image), x, y, pivot_x, pivot_y, degrees, ToRaster(paint));
+    raster::DrawPicture(canvas_, PreparedOf(image), x, y, pivot_x, pivot_y, degrees, paint);
   }
 
   void FillRect(float x, float y, float width, float height, float degrees, const Paint& paint) override {
-    raster::FillRect(canvas_, x, y, width, height, degrees, ToRaster(paint));
+    raster::FillRect(canvas_, x, y, width, height, degrees, paint);
   }
 
   void Present() override {
