@@ -12,11 +12,13 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/cpu_backend.h"
 #include "platform/gpu_backend.h"
 #include "platform/runtime.h"
 #include "platform/sdl_window.h"
+#include "platform/x11_input.h"
 
 namespace platform {
 
@@ -71,43 +73,36 @@ class WindowSurface final : public FrameTarget {
 
 bool Windowless(std::string_view driver) { return driver == "dummy" || driver == "offscreen" || driver == "evdev"; }
 
-// SDL_VIDEODRIVER (the variable or the hint): the drivers asked for by name.
-bool AskedForByName(std::string_view driver) {
-  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-  if (!asked) return false;
-  std::string_view list(asked);
-  while (!list.empty()) {
-    const std::size_t comma = list.find(',');
-    const std::string_view name = list.substr(0, comma);
-    if (name.size() == driver.size() && SDL_strncasecmp(name.data(), driver.data(), name.size()) == 0) return true;
-    if (comma == std::string_view::npos) break;
-    list.remove_prefix(comma + 1);
-  }
-  return false;
+// The value of the environment variable `name`; empty when it is not set.
+std::string_view Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
 }
 
-bool DisplayVariableSet() {
+// The video drivers that the display variables can make work, in SDL's own
+// order; empty, with the reason in `why`, when they name none. Deciding here
+// keeps SDL from trying the others, which say so on standard error.
+std::string DriversForTheDisplay(std::string& why) {
+  const std::string_view x11 = Variable("DISPLAY"), wayland = Variable("WAYLAND_DISPLAY");
+  // A Wayland display that is not a path lies in XDG_RUNTIME_DIR.
+  const bool wayland_usable =
+      !wayland.empty() && (wayland.starts_with('/') || Variable("XDG_RUNTIME_DIR").starts_with('/'));
+  if (!x11.empty()) return wayland_usable ? "x11,wayland" : "x11";
+  if (wayland_usable) return "wayland";
+  why = wayland.empty() ? "no display: neither DISPLAY nor WAYLAND_DISPLAY is set"
+                        : "no display: DISPLAY is not set, and WAYLAND_DISPLAY needs XDG_RUNTIME_DIR, which is not set";
+  return "";
+}
+
+// The display variables that are set, as " (DISPLAY=:1)"; empty when none is.
+std::string DisplayVariables() {
+  std::string set;
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return true;
+    if (const std::string_view value = Variable(name); !value.empty()) {
+      set += (set.empty() ? "" : ", ") + std::string(name) + "=" + std::string(value);
+    }
   }
-  return false;
-}
-
-// Why SDL could offer only `driver`, a display that nobody sees.
-std::string NoDisplayReason(const std::string& driver) {
-  if (!DisplayVariableSet()) return "no display: DISPLAY is not set";
-  const char* x11 = std::getenv("DISPLAY");
-  // Ask the driver that should have worked, for SDL's own words.
-  const char* wanted = (x11 && *x11) ? "x11" : "wayland";
-  if (SDL_VideoInit(wanted) == 0) {
-    SDL_VideoQuit();
-    return std::string("no display: SDL fell back on its window-less \"") + driver + "\" driver; " + wanted +
-           " answered only when asked again";
-  }
-  std::string reason = std::string("no display: ") + SDL_GetError();
-  if (x11 && *x11) reason += std::string(" (DISPLAY is ") + x11 + ")";
-  return reason;
+  return set.empty() ? "" : " (" + set + ")";
 }
 
 SDL_Window* CreateWindow(const DisplayRequest& request) {
@@ -170,23 +165,56 @@ SDL_Renderer* CreateRenderer(SDL_Window* window, bool windowless, const DisplayR
   return renderer;
 }
 
-// Starts SDL's video and opens the window; nullptr with the reason when SDL
-// has only a display that nobody can see and nobody asked for.
+// The back ends draw on displays of 15 bits per pixel or more: SDL knows no
+// pixel format for fewer, and draws nothing there. False with the reason.
+bool DepthSupported(std::string& why) {
+  SDL_DisplayMode desktop{};
+  if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return true;  // the window will tell
+  const Uint32 format = desktop.format;
+  if (format != SDL_PIXELFORMAT_UNKNOWN && !SDL_ISPIXELFORMAT_INDEXED(format) && SDL_BITSPERPIXEL(format) >= 15) {
+    return true;
+  }
+  int depth = SDL_BITSPERPIXEL(format);
+  if (format == SDL_PIXELFORMAT_UNKNOWN) {
+    // Only the server knows: a window of its own, never shown, asks it.
+    if (SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN)) {
+      depth = X11WindowDepth(probe);
+      SDL_DestroyWindow(probe);
+    }
+  }
+  why = depth > 0 ? "the display's colour depth, " + std::to_string(depth) + " bits per pixel, is not supported"
+                  : "the display's pixel format is not supported";
+  return false;
+}
+
+// Starts SDL's video on the driver asked for by name (SDL_VIDEODRIVER, as
+// the tests do), else on one the display variables name: never on a
+// window-less one that SDL would fall back on by itself, for a card nobody
+// can see, and no key can reach, is no use. False with the reason.
+bool StartVideo(std::string& why) {
+  if (SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+    why = SDL_GetError();
+    return false;
+  }
+  const std::string drivers = DriversForTheDisplay(why);
+  if (drivers.empty()) return false;
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (!started) why = "no display: " + std::string(SDL_GetError()) + DisplayVariables();
+  SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  return started;
+}
+
+// Starts SDL's video and opens the window; nullptr with the reason when it
+// cannot.
 std::unique_ptr<Window> OpenWindow(const DisplayRequest& request, bool& windowless, std::string& why) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    const bool asked = SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr;
-    why = !asked && !DisplayVariableSet() ? "no display: DISPLAY is not set" : SDL_GetError();
-    return nullptr;
-  }
-  const std::string driver = SDL_GetCurrentVideoDriver();
-  windowless = Windowless(driver);
-  // SDL falls back on its window-less drivers by itself; a card nobody can
-  // see, and no key can reach, is no use.
-  if (windowless && !AskedForByName(driver)) {
+  if (!StartVideo(why)) return nullptr;
+  if (!DepthSupported(why)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    why = NoDisplayReason(driver);
     return nullptr;
   }
+  windowless = Windowless(SDL_GetCurrentVideoDriver());
   auto window = std::make_unique<Window>(CreateWindow(request));
   if (!window->get()) {
     why = SDL_GetError();

@@ -385,17 +385,40 @@ TEST(OpenGraphicsTest, TheWindowlessDriverGetsTheCpuBackEnd) {
   ForceBackend(BackendChoice::kAutomatic);
 }
 
-// SDL falls back on a window-less driver by itself when there is no display;
-// the card would then run unseen, and no key could end it.
-TEST(OpenGraphicsTest, AWindowlessDriverNobodyAskedForIsRefused) {
+// With no display the card could only run unseen on a window-less driver,
+// and no key could end it. Where the display variables already tell, that is
+// said in one line before SDL's video starts: the drivers it would try in
+// vain write on standard error.
+TEST(OpenGraphicsTest, NoDisplayIsSaidInOneLine) {
   InitPlatform();
-  ScopedEnv no_driver("SDL_VIDEODRIVER", nullptr), no_x("DISPLAY", nullptr), no_wayland("WAYLAND_DISPLAY", nullptr);
-  std::string why;
-  EXPECT_TRUE(OpenGraphics(640, 480, 0, 60, 0, &why).IsNull());
-  EXPECT_EQ(why, "no display: DISPLAY is not set");
-  EXPECT_FALSE(GraphicsOpen());
+  struct Case {
+    const char* display;
+    const char* wayland_display;
+    const char* xdg_runtime_dir;
+    const char* why;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, nullptr, "no display: neither DISPLAY nor WAYLAND_DISPLAY is set"},
+      {nullptr, "nonsense", nullptr,
+       "no display: DISPLAY is not set, and WAYLAND_DISPLAY needs XDG_RUNTIME_DIR, which is not set"},
+      {nullptr, "nonsense", "relative",
+       "no display: DISPLAY is not set, and WAYLAND_DISPLAY needs XDG_RUNTIME_DIR, which is not set"},
+      {":59999", nullptr, nullptr, "no display: x11 not available (DISPLAY=:59999)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("DISPLAY=") + (c.display ? c.display : "(unset)") +
+                 " WAYLAND_DISPLAY=" + (c.wayland_display ? c.wayland_display : "(unset)"));
+    ScopedEnv no_driver("SDL_VIDEODRIVER", nullptr), x11("DISPLAY", c.display),
+        wayland("WAYLAND_DISPLAY", c.wayland_display), runtime_dir("XDG_RUNTIME_DIR", c.xdg_runtime_dir);
+    std::string why;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(OpenGraphics(640, 480, 0, 60, 0, &why).IsNull());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(why, c.why);
+    EXPECT_FALSE(GraphicsOpen());
+  }
 
-  // Asked for by name, it is taken.
+  // A window-less driver asked for by name is taken.
   ScopedEnv offscreen("SDL_VIDEODRIVER", "offscreen");
   ASSERT_FALSE(OpenGraphics(640, 480, 0, 60, 0).IsNull());
   CloseGraphics();

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # End-to-end: each program under a real X server (Xvfb). A screenshot after
 # about two seconds must show the background and the first tile layers;
-# Alt+F4 must change nothing; Space must end the program with exit code 0.
-# First, without any display, each must refuse to start.
+# Alt+F4 must change nothing; Space must end the program with exit code 0 and
+# nothing on standard error. First, without any display, each must
+# refuse to start with one line saying why; last, on an 8-bit display, with
+# one line naming the depth.
 # Usage: run.sh <kittycard> <kittycard-windowed> <output dir>
 set -uo pipefail
 
@@ -17,21 +19,49 @@ for tool in Xvfb xdotool convert; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 
+# refuses <name> <output> <expected line> <command...>: the command ends at
+# once with a non-zero exit code and that one line on standard error, nothing
+# else.
+refuses() {
+  local name=$1 output=$2 expected=$3
+  shift 3
+  timeout 10 "$@" >"$output.stdout" 2>"$output"
+  local status=$?
+  [ "$status" -ne 0 ] && [ "$status" -ne 124 ] || fail "$name: exit code $status"
+  [ "$(cat "$output")" = "$expected" ] \
+    || fail "$name: standard error is not the one line \"$expected\" but: $(cat "$output")"
+}
+
 # Without any display, each program ends at once with its reason and a
 # non-zero exit code, rather than running unseen on an off-screen driver.
 for program in "$windowed" "$fullscreen"; do
   name=$(basename "$program")
-  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 "$program" >"$out/$name.nodisplay" 2>&1
-  status=$?
-  [ "$status" -ne 0 ] && [ "$status" -ne 124 ] || fail "$name without a display: exit code $status"
-  grep -q "no display: DISPLAY is not set" "$out/$name.nodisplay" \
-    || fail "$name without a display gave no reason: $(cat "$out/$name.nodisplay")"
-  echo "$name: without a display it ends at once with exit code $status"
+  if [ "$program" = "$windowed" ]; then what="window"; else what="display at depth 32"; fi
+  refuses "$name without a display" "$out/$name.nodisplay" \
+    "cannot open the 640 x 480 $what: no display: neither DISPLAY nor WAYLAND_DISPLAY is set" \
+    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$program"
+  refuses "$name with a Wayland display but no XDG_RUNTIME_DIR" "$out/$name.nowayland" \
+    "cannot open the 640 x 480 $what: no display: DISPLAY is not set, and WAYLAND_DISPLAY needs XDG_RUNTIME_DIR, which is not set" \
+    env -u DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER WAYLAND_DISPLAY=nonsense "$program"
+  echo "$name: without a display it ends at once, saying why in one line"
 done
 
 source "$(dirname "$0")/xvfb.sh"
 start_xvfb "$out/xvfb.log"
 trap stop_card_and_xvfb EXIT
+
+# wait_for_exit: waits up to five seconds for the card (card_pid) to end, and
+# sets status to its exit code; empty when it still runs.
+wait_for_exit() {
+  status=""
+  for _ in $(seq 50); do
+    if ! kill -0 "$card_pid" 2>/dev/null; then
+      wait "$card_pid"; status=$?; break
+    fi
+    sleep 0.1
+  done
+  card_pid=""
+}
 
 # mean(channel) of a region of a screenshot, 0..255
 mean() { convert "$1" -crop "$2" +repage -format "%[fx:int(255*mean.$3)]" info:; }
@@ -80,19 +110,24 @@ check_program() {
 
   xdotool windowfocus --sync "$wid" 2>/dev/null || true
   xdotool key space
-  local status=""
-  for _ in $(seq 50); do
-    if ! kill -0 "$card_pid" 2>/dev/null; then
-      wait "$card_pid"; status=$?; break
-    fi
-    sleep 0.1
-  done
-  card_pid=""
+  wait_for_exit
   [ -n "$status" ] || fail "$name did not end on Space"
   [ "$status" -eq 0 ] || fail "$name ended with exit code $status: $(cat "$out/$name.stderr")"
+  [ ! -s "$out/$name.stderr" ] || fail "$name wrote on standard error: $(cat "$out/$name.stderr")"
   echo "$name: ended on Space with exit code 0"
 }
 
 check_program kittycard-windowed "$windowed"
 check_program kittycard "$fullscreen"
+
+# An 8-bit display: a depth the programs do not draw in, said in one line.
+stop_xvfb
+start_xvfb "$out/xvfb8.log" 640x480x8
+for program in "$windowed" "$fullscreen"; do
+  name=$(basename "$program")
+  if [ "$program" = "$windowed" ]; then what="window"; else what="display at depth 32"; fi
+  refuses "$name on an 8-bit display" "$out/$name.depth8" \
+    "cannot open the 640 x 480 $what: the display's colour depth, 8 bits per pixel, is not supported" "$program"
+done
+echo "both programs refuse an 8-bit display in one line"
 echo "end-to-end: both programs behaved"
