@@ -1,8 +1,11 @@
 #include "platform/events.h"
 
 #include <SDL.h>
+#include <poll.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -47,6 +50,33 @@ int MsToNextDeadline() {
   return nearest;
 }
 
+// The first input descriptor a handler gives, -1 when there is none.
+int InputFd() {
+  for (const EventHandler& handler : Handlers()) {
+    if (!handler.input_fd) continue;
+    if (const int fd = handler.input_fd(); fd >= 0) return fd;
+  }
+  return -1;
+}
+
+// Reads what has come in on the display's connection; true when that made an
+// event to handle.
+bool InputArrived() {
+  SDL_PumpEvents();
+  return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+}
+
+// Waits until `fd` has something to read or `timeout` ms have passed (-1: no
+// limit). False when the connection has broken: nothing more will come.
+bool WaitForInput(int fd, int timeout) {
+  pollfd watched{fd, POLLIN, 0};
+  if (poll(&watched, 1, timeout) < 0) {
+    if (errno == EINTR) return true;
+    throw RuntimeError(std::string("Waiting for system events failed: ") + std::strerror(errno));
+  }
+  return (watched.revents & (POLLERR | POLLHUP | POLLNVAL)) == 0;
+}
+
 }  // namespace
 
 void AddEventHandler(const EventHandler& handler) { Handlers().push_back(handler); }
@@ -67,8 +97,22 @@ void WaitSystem() {
   // input with a time-out at the next deadline: ticks need no thread of their
   // own, and nothing but the main thread touches the display connection.
   while (true) {
+    // With a display connection, the wait is on it directly. SDL's own wait
+    // wakes itself by sending a message to the window over a second
+    // connection; when the card then ends at once, that message can reach
+    // the X server after the window is gone, and Xlib's default error handler
+    // ends the process with exit code 1.
+    const int fd = InputFd();
+    if (fd >= 0 && InputArrived()) break;
     const int timeout = MsToNextDeadline();
     if (timeout == 0) break;  // a deadline has passed
+    if (fd >= 0) {
+      if (WaitForInput(fd, timeout)) continue;
+      // The connection broke: reading it lets Xlib report that and end the
+      // program; if it does not, this is no place to spin.
+      if (InputArrived()) break;
+      throw RuntimeError("Waiting for system events failed: the display's connection is broken");
+    }
     SDL_Event e;
     if (timeout < 0) {
       if (!SDL_WaitEvent(&e)) {

@@ -28,6 +28,9 @@ struct EventHandler {
   // Whole milliseconds, rounded up, until the next deadline; 0 when one has
   // passed and is not yet counted, -1 when there is none.
   int (*ms_to_next_deadline)() = nullptr;
+  // The file descriptor the module's input arrives on (the display's
+  // connection), -1 while it has none. Waits watch it themselves.
+  int (*input_fd)() = nullptr;
 };
 // Signs a module up, once, when it starts.
 void AddEventHandler(const EventHandler& handler);

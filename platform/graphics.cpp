@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/events.h"
 #include "platform/pacing.h"
 #include "platform/runtime.h"
 #include "platform/sdl_display.h"
@@ -237,6 +238,8 @@ void StartGraphicsModule() {
   RegisterType(&TPixmapClass);
   RegisterType(&TImageClass);
   RegisterType(&TGraphicsClass);
+  // Waits watch the display's connection for input.
+  AddEventHandler({.input_fd = DisplayInputFd});
 }
 
 }  // namespace platform

@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/cpu_backend.h"
 #include "platform/gpu_backend.h"
@@ -264,5 +263,7 @@ std::unique_ptr<Backend> OpenBackend(const DisplayRequest& request, std::string&
   }
   return MakeGpuBackend(std::move(window), renderer);
 }
+
+int DisplayInputFd() { return X11InputFd(Window::Open()); }
 
 }  // namespace platform

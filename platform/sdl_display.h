@@ -27,4 +27,8 @@ void ForceBackend(BackendChoice choice);
 // `why` when it cannot, or when the only display there is is one nobody can see.
 std::unique_ptr<Backend> OpenBackend(const DisplayRequest& request, std::string& why);
 
+// The file descriptor that the open window's input arrives on (its X
+// connection); -1 with no window open, or on a driver that has none.
+int DisplayInputFd();
+
 }  // namespace platform

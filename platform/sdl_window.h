@@ -10,8 +10,11 @@ namespace platform {
 // has started, it ends it when it goes.
 class Window {
  public:
-  explicit Window(SDL_Window* window) : window_(window) {}
+  explicit Window(SDL_Window* window) : window_(window) {
+    if (window_) open_ = window_;
+  }
   ~Window() {
+    if (open_ == window_) open_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
@@ -19,8 +22,12 @@ class Window {
   Window& operator=(const Window&) = delete;
   SDL_Window* get() const { return window_; }
 
+  // The window open now; nullptr when there is none.
+  static SDL_Window* Open() { return open_; }
+
  private:
   SDL_Window* window_;
+  static inline SDL_Window* open_ = nullptr;
 };
 
 }  // namespace platform

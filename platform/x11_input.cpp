@@ -26,4 +26,9 @@ int X11WindowDepth(SDL_Window* window) {
   return attributes.depth;
 }
 
+int X11InputFd(SDL_Window* window) {
+  ::Display* display = XConnectionOf(window, nullptr);
+  return display != nullptr ? ConnectionNumber(display) : -1;
+}
+
 }  // namespace platform

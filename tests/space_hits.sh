@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Space, hit at a random moment, must end the card with exit code 0 and
+# nothing on standard error, every time. Starts one Xvfb, then for each try
+# starts the card, waits until its window shows and a varying moment more
+# (so the hit lands at different phases of a frame), hits Space, and tallies
+# how the card ended.
+# Not part of `make test`: five hundred tries take about ten minutes.
+#
+# Usage: tests/space_hits.sh [program] [tries]
+#   program  defaults to build/kittycard-windowed beside this script
+#   tries    defaults to 500
+# Environment: OUT, the directory that keeps the output of each wrong exit
+# (default a new directory under /tmp).
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+fail() { echo "$*" >&2; exit 2; }
+source "$here/e2e/xvfb.sh"
+program=${1:-$here/../build/kittycard-windowed}
+tries=${2:-500}
+out=${OUT:-$(mktemp -d /tmp/space-hits.XXXXXX)}
+mkdir -p "$out"
+
+for tool in Xvfb xdpyinfo xdotool; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed"
+done
+[ -x "$program" ] || fail "no program at $program"
+program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
+
+card_pid=""
+trap 'stop_card_and_xvfb KILL' EXIT
+start_xvfb "$out/xvfb.log"
+
+declare -A tally=()
+for try in $(seq "$tries"); do
+  dir="$out/$try"
+  mkdir -p "$dir"
+  "$program" >"$dir/stdout" 2>"$dir/stderr" &
+  card_pid=$!
+
+  wid=$(wait_for_window "$card_pid" card 2>/dev/null)
+  code=""
+  if [ -n "$wid" ]; then
+    xdotool windowfocus --sync "$wid" 2>/dev/null
+    # Up to a second more, to the millisecond.
+    sleep "$(printf '0.%03d' $((RANDOM % 1000)))"
+    xdotool key space
+    for _ in $(seq 100); do
+      kill -0 "$card_pid" 2>/dev/null || break
+      sleep 0.05
+    done
+  fi
+  if kill -0 "$card_pid" 2>/dev/null; then
+    kill -KILL "$card_pid" 2>/dev/null
+    wait "$card_pid" 2>/dev/null
+    code="still running"
+  else
+    wait "$card_pid"
+    code=$?
+  fi
+  card_pid=""
+
+  if [ -z "$wid" ]; then
+    result="no window ($code)"
+  elif [ "$code" = 0 ] && [ ! -s "$dir/stderr" ]; then
+    result="exit 0, nothing on stderr"
+  elif [ "$code" = 0 ]; then
+    result="exit 0 with a message"
+  else
+    result="exit $code"
+  fi
+  tally[$result]=$(( ${tally[$result]:-0} + 1 ))
+  if [ "$result" = "exit 0, nothing on stderr" ]; then
+    rm -rf "$dir"
+  else
+    echo "try $try: $result (kept in $dir)"
+  fi
+done
+
+echo "$program, $tries Space hits:"
+for result in "${!tally[@]}"; do
+  printf '  %4d  %s\n' "${tally[$result]}" "$result"
+done
+[ "${tally["exit 0, nothing on stderr"]:-0}" = "$tries" ]
