@@ -32,6 +32,12 @@ void HandleEvent(const SDL_Event& e) {
         }
       }
       break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event != SDL_WINDOWEVENT_FOCUS_GAINED) break;
+      for (const EventHandler& handler : Handlers()) {
+        if (handler.focus_gained) handler.focus_gained();
+      }
+      break;
     default:
       // Close requests (SDL_QUIT, the window's close event) end nothing: only
       // the program decides when it ends.

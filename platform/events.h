@@ -28,6 +28,8 @@ struct EventHandler {
   // Whole milliseconds, rounded up, until the next deadline; 0 when one has
   // passed and is not yet counted, -1 when there is none.
   int (*ms_to_next_deadline)() = nullptr;
+  // The display's window got the keyboard focus.
+  void (*focus_gained)() = nullptr;
   // The file descriptor the module's input arrives on (the display's
   // connection), -1 while it has none. Waits watch it themselves.
   int (*input_fd)() = nullptr;

@@ -6,6 +6,7 @@
 
 #include "platform/events.h"
 #include "platform/graphics.h"
+#include "platform/sdl_display.h"
 
 namespace platform {
 
@@ -30,6 +31,8 @@ KeyboardState& Keys() {
 }
 
 bool InRange(int key) { return key >= 0 && key < kKeyCount; }
+
+detail::HeldKeysSource held_keys = KeysDownOnDisplay;
 
 // Keys whose code does not depend on the layout: named keys, the digit row
 // (as on Windows, also where the layout types other characters there) and the
@@ -126,6 +129,22 @@ void HandleKeyEvent(int sdl_keycode, int sdl_scancode, bool pressed, bool repeat
   }
 }
 
+// Marks the keys that are down now as held: a key held since before the
+// start, or since before the window got the focus, may first be reported by
+// its auto-repeat, looking like a fresh press. It counts only once released.
+void MarkHeldKeys() {
+  KeyboardState& keys = Keys();
+  for (const int scancode : held_keys()) {
+    const auto sc = static_cast<SDL_Scancode>(scancode);
+    const int key = VirtualKey(SDL_GetKeyFromScancode(sc), sc);
+    if (InRange(key) && key > 0) keys.down[key] = true;
+  }
+}
+
+void HandleFocusGained() {
+  if (Keys().counting) MarkHeldKeys();
+}
+
 }  // namespace
 
 int KeyHitCount(int key) {
@@ -152,8 +171,11 @@ void detail::StartKeyboard() {
   PollSystem();
   KeyboardState& keys = Keys();
   keys.Clear();
+  MarkHeldKeys();
   keys.counting = true;
 }
+
+void detail::SetHeldKeysSource(HeldKeysSource source) { held_keys = source ? source : KeysDownOnDisplay; }
 
 void detail::StopKeyboard() {
   KeyboardState& keys = Keys();
@@ -165,7 +187,7 @@ void StartKeyboardModule() {
   static bool started = false;
   if (started) return;
   started = true;
-  AddEventHandler({.key = HandleKeyEvent});
+  AddEventHandler({.key = HandleKeyEvent, .focus_gained = HandleFocusGained});
   AddDisplayListener(detail::StartKeyboard, detail::StopKeyboard);
 }
 

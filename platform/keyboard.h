@@ -3,6 +3,8 @@
 // Keyboard polling with Windows virtual-key codes: Space is 32, a letter key
 // is the ASCII code of its upper-case letter whatever Shift or Caps Lock say.
 
+#include <vector>
+
 namespace platform {
 
 constexpr int KEY_SPACE = 32;
@@ -24,9 +26,16 @@ void StartKeyboardModule();
 
 namespace detail {
 
-// What the display's opening and closing run.
+// What the display's opening and closing run. A key that is down when
+// counting starts is no hit until it has been released and pressed again,
+// however its first press is reported.
 void StartKeyboard();
 void StopKeyboard();
+
+// Where the start learns which keys are down: SDL scancodes. The display's
+// by default; tests put in their own, nullptr gives the default back.
+using HeldKeysSource = std::vector<int> (*)();
+void SetHeldKeysSource(HeldKeysSource source);
 
 }  // namespace detail
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/cpu_backend.h"
 #include "platform/gpu_backend.h"
@@ -265,5 +266,19 @@ std::unique_ptr<Backend> OpenBackend(const DisplayRequest& request, std::string&
 }
 
 int DisplayInputFd() { return X11InputFd(Window::Open()); }
+
+std::vector<int> KeysDownOnDisplay() {
+  if (SDL_Window* window = Window::Open()) {
+    X11ReportKeysDown(window);
+    SDL_PumpEvents();
+  }
+  int count = 0;
+  const Uint8* down = SDL_GetKeyboardState(&count);
+  std::vector<int> scancodes;
+  for (int scancode = 0; scancode < count; ++scancode) {
+    if (down[scancode]) scancodes.push_back(scancode);
+  }
+  return scancodes;
+}
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/backend.h"
 
@@ -30,5 +31,10 @@ std::unique_ptr<Backend> OpenBackend(const DisplayRequest& request, std::string&
 // The file descriptor that the open window's input arrives on (its X
 // connection); -1 with no window open, or on a driver that has none.
 int DisplayInputFd();
+
+// The SDL scancodes of the keys that are down now. SDL is first told of the
+// keys that the display's server has down and SDL never saw go down, so that
+// it reports their auto-repeat as repeats and their release.
+std::vector<int> KeysDownOnDisplay();
 
 }  // namespace platform

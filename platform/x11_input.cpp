@@ -31,4 +31,28 @@ int X11InputFd(SDL_Window* window) {
   return display != nullptr ? ConnectionNumber(display) : -1;
 }
 
+void X11ReportKeysDown(SDL_Window* window) {
+  ::Window xwindow = 0;
+  ::Display* display = XConnectionOf(window, &xwindow);
+  if (display == nullptr) return;
+  char keys[32];
+  XQueryKeymap(display, keys);
+  // Each key down becomes a press at the head of the window's own queue, read
+  // by SDL as it reads the server's: SDL maps it to a key as it maps the real
+  // ones, and then takes its auto-repeat as repeats and its release as one.
+  constexpr int kFirstKeycode = 8;  // X keycodes start here
+  for (int keycode = kFirstKeycode; keycode < 256; ++keycode) {
+    if ((keys[keycode / 8] & (1 << (keycode % 8))) == 0) continue;
+    XEvent press{};
+    press.xkey.type = KeyPress;
+    press.xkey.display = display;
+    press.xkey.window = xwindow;
+    press.xkey.root = DefaultRootWindow(display);
+    press.xkey.time = CurrentTime;
+    press.xkey.keycode = static_cast<unsigned>(keycode);
+    press.xkey.same_screen = True;
+    XPutBackEvent(display, &press);
+  }
+}
+
 }  // namespace platform

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/events.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
@@ -132,6 +134,52 @@ TEST_F(KeyboardTest, NothingIsCountedBeforeTheStartAndAKeyHeldAcrossItCountsAfte
   EXPECT_EQ(KeyHitCount(KEY_SPACE), 0);
   Press(kSpace);
   EXPECT_EQ(KeyHitCount(KEY_SPACE), 1);
+}
+
+// SDL sees a key go down only in a window of its own that has the focus: a
+// key held since before the display opened, or since before the window got
+// the focus back, first comes as its auto-repeat, without the repeat flag.
+TEST_F(KeyboardTest, AKeyHeldSinceBeforeIsNoHitUntilReleasedAndPressedAgain) {
+  const struct {
+    const char* when;
+    void (*held_since)();
+  } cases[] = {
+      {"the display opened",
+       [] {
+         detail::StopKeyboard();
+         detail::StartKeyboard();
+       }},
+      {"the window got the focus",
+       [] {
+         SDL_Event focus{};
+         focus.type = SDL_WINDOWEVENT;
+         focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+         ASSERT_EQ(SDL_PushEvent(&focus), 1);
+         PollSystem();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    detail::SetHeldKeysSource([] { return std::vector<int>{SDL_SCANCODE_SPACE, SDL_SCANCODE_H}; });
+    c.held_since();
+    detail::SetHeldKeysSource(nullptr);
+
+    for (const support::Key key : {kSpace, KeyFor('h')}) {
+      Press(key);  // the first auto-repeat, looking like a fresh press
+      Repeat(key);
+    }
+    EXPECT_EQ(KeyHitCount(KEY_SPACE), 0);
+    EXPECT_EQ(KeyHitCount('H'), 0);
+    EXPECT_EQ(KeyDown(KEY_SPACE), 1);
+
+    Release(kSpace);
+    Release(KeyFor('h'));
+    EXPECT_EQ(KeyHitCount(KEY_SPACE), 0);
+    Hit(kSpace);
+    Hit(KeyFor('h'));
+    EXPECT_EQ(KeyHitCount(KEY_SPACE), 1);
+    EXPECT_EQ(KeyHitCount('H'), 1);
+  }
 }
 
 TEST_F(KeyboardTest, NothingIsCountedAfterTheStop) {
