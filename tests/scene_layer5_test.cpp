@@ -2,6 +2,8 @@
 // sliding bonus cat and the sparkles.
 
 #include <algorithm>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "scene_test_support.h"
@@ -147,5 +149,61 @@ TEST_F(Layer5Test, TheBonusCatComesInFromTheLeftEdgeAtTheBottom) {
   EXPECT_EQ(v().iSlideX, 0);
   EXPECT_GT(gold(), 50);
 }
+
+// The frame's random draws exactly at each threshold and one past it: a blink
+// comes at 396 to 400 of 400 (one frame in 80), the bonus event only at 1000
+// of 1000.
+struct ThresholdCase {
+  const char* name;
+  int blink_draw;  // 0: any that starts no blink
+  int bonus_draw;  // 0: any that starts no bonus event
+  bool blinks, bonus;
+};
+void PrintTo(const ThresholdCase& c, std::ostream* os) { *os << c.name; }
+
+class DrawThresholdTest : public Layer5Test, public ::testing::WithParamInterface<ThresholdCase> {};
+
+TEST_P(DrawThresholdTest, ABlinkOrTheBonusEventStartsOnlyPastItsThreshold) {
+  const ThresholdCase& c = GetParam();
+  // The last sparkle, drawn over the others, shows a step with a white centre
+  // that lies on the screen.
+  const auto top_sparkle_has_white_centre = [] {
+    int y = 0, step = 0;
+    for (int k = 0; k < 6; ++k) {
+      platform::RandomInt(10, 50);
+      y = platform::RandomInt(426, 479);
+      step = platform::RandomInt(1, 4);
+    }
+    return y <= 474 && step >= 2;
+  };
+  support::RemakeSparkles(v(), SeedSoThat(top_sparkle_has_white_centre));
+  const Ref<TFlick> top = Flicks().back();
+  ASSERT_LE(top->iPosY, 474);
+  ASSERT_GE(top->iCurrentAnimationStep, 2);
+  SeedSoThat([&c] {
+    const auto d = DrawBoth();
+    return (c.blink_draw == 0 ? d.blink <= 395 : d.blink == c.blink_draw) &&
+           (c.bonus_draw == 0 ? d.bonus <= 999 : d.bonus == c.bonus_draw);
+  });
+  Frame();
+  EXPECT_EQ(v().bStarBlinking, c.blinks ? 1 : 0);
+  EXPECT_EQ(v().bInBonusMode, c.bonus ? 1 : 0);
+  EXPECT_EQ(v().iSlideX, c.bonus ? -64 : -65);
+
+  const scene_test::Screen screen = scene_test::GrabScreen();
+  // The eyes' dark pixels in the rows that the eyelid's first frame covers.
+  const int dark = screen.Count(530, 364, 591, 372, 0, 0, 0, 8);
+  EXPECT_EQ(dark == 0, c.blinks) << dark << " dark pixels under the eyelid";
+  EXPECT_EQ(screen.Is(top->iPosX + 5, top->iPosY + 5, 255, 255, 255), c.bonus) << "the sparkles show";
+}
+
+const ThresholdCase kThresholdCases[] = {
+    {"Blink395", 395, 0, false, false},
+    {"Blink396", 396, 0, true, false},
+    {"Bonus999", 0, 999, false, false},
+    {"Bonus1000", 0, 1000, false, true},
+};
+INSTANTIATE_TEST_SUITE_P(Draws, DrawThresholdTest, ::testing::ValuesIn(kThresholdCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // What start-up does that no frame shows: the display it opens, the pointer,
-// the embedded files byte for byte, the seeding of the random generator, and
-// the order in which the timers stop at the end.
+// the embedded files byte for byte, the seeding of the random generator, the
+// timers it makes and the one the loop waits on, and the order in which the
+// timers stop at the end.
 
 #include <SDL.h>
 
@@ -12,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/timer.h"
 #include "scene_test_support.h"
+#include "support/keys.h"
 
 namespace {
 
@@ -151,6 +154,69 @@ TEST_F(StartUpTest, TheSpareTimerStopsBeforeTheFrameTimer) {
     EXPECT_EQ(platform::TimerTicks(frame) != frame_before, c.frame_ticks);
   }
   platform::StopTimer(clock);
+}
+
+// The timers' clock in the tests below: it stands still but for a nanosecond
+// a reading, so that a timer made later starts later. Once the loop it watches
+// has drawn a frame, Space is hit and an hour passes: every timer has then
+// ticked, whichever one the loop waits on, and the loop ends after that frame.
+std::int64_t fake_now = 0;
+const MainVariables* loop_to_end = nullptr;
+std::int64_t TestClock() {
+  if (loop_to_end != nullptr && loop_to_end->iAngle > 0) {
+    loop_to_end = nullptr;
+    support::HitKeys(" ");
+    fake_now += std::int64_t{3'600'000} * 1'000'000;
+  }
+  return ++fake_now;
+}
+
+class TimerClockTest : public StartUpTest {
+ protected:
+  void SetUp() override {
+    fake_now = 0;
+    platform::detail::SetTimerClock(TestClock);
+  }
+  void TearDown() override {
+    loop_to_end = nullptr;
+    StartUpTest::TearDown();
+    platform::detail::SetTimerClock(nullptr);
+  }
+};
+
+// The frame timer sets the card's pace: 50 frames a second. The spare one
+// ticks at 25 and is made first.
+TEST_F(TimerClockTest, StartUpMakesA25HzSpareTimerThenA50HzFrameTimer) {
+  Start();
+  struct Case {
+    const char* name;
+    const Ref<TTimer>& timer;
+    int period_ms;
+  };
+  const Case cases[] = {{"tmrSpare", v().tmrSpare, 40}, {"tmrFrame", v().tmrFrame, 20}};
+  std::vector<std::int64_t> started;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.timer.IsNull());
+    EXPECT_EQ(c.timer->period_ms, c.period_ms);
+    EXPECT_TRUE(c.timer->running);
+    EXPECT_EQ(c.timer->ticks, 0);
+    started.push_back(c.timer->next_deadline - std::int64_t{c.timer->period_ms} * 1'000'000);
+  }
+  EXPECT_LT(started[0], started[1]) << "the frame timer was made before the spare one";
+}
+
+// Only the frame timer is waited on: waiting on the spare one would halve the
+// card's pace.
+TEST_F(TimerClockTest, TheLoopWaitsOnTheFrameTimerAlone) {
+  Start();
+  loop_to_end = &v();
+  kittycard::RunFrameLoop(v());
+  EXPECT_EQ(v().iAngle, 1) << "frames drawn";
+  EXPECT_GT(v().tmrSpare->ticks, 0);
+  EXPECT_EQ(v().tmrSpare->ticks_waited, 0) << "the loop waited on the spare timer";
+  EXPECT_GT(v().tmrFrame->ticks_waited, 0) << "the loop did not wait on the frame timer";
+  EXPECT_EQ(v().tmrFrame->ticks_waited, v().tmrFrame->ticks);
 }
 
 }  // namespace
