@@ -32,7 +32,7 @@ KeyboardState& Keys() {
 
 bool InRange(int key) { return key >= 0 && key < kKeyCount; }
 
-detail::HeldKeysSource held_keys = KeysDownOnDisplay;
+detail::HeldKeysSource held_keys = KeysDownUnseen;
 
 // Keys whose code does not depend on the layout: named keys, the digit row
 // (as on Windows, also where the layout types other characters there) and the
@@ -175,7 +175,7 @@ void detail::StartKeyboard() {
   keys.counting = true;
 }
 
-void detail::SetHeldKeysSource(HeldKeysSource source) { held_keys = source ? source : KeysDownOnDisplay; }
+void detail::SetHeldKeysSource(HeldKeysSource source) { held_keys = source ? source : KeysDownUnseen; }
 
 void detail::StopKeyboard() {
   KeyboardState& keys = Keys();

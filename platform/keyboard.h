@@ -26,14 +26,16 @@ void StartKeyboardModule();
 
 namespace detail {
 
-// What the display's opening and closing run. A key that is down when
-// counting starts is no hit until it has been released and pressed again,
-// however its first press is reported.
+// What the display's opening and closing run. A key held since before
+// counting starts, or since before the window got the focus back, is no hit
+// until it has been released and pressed again, however its first press is
+// reported.
 void StartKeyboard();
 void StopKeyboard();
 
-// Where the start learns which keys are down: SDL scancodes. The display's
-// by default; tests put in their own, nullptr gives the default back.
+// Where the keyboard learns which keys are held so: SDL scancodes. The
+// display's by default; tests put in their own, nullptr gives the default
+// back.
 using HeldKeysSource = std::vector<int> (*)();
 void SetHeldKeysSource(HeldKeysSource source);
 

@@ -267,16 +267,19 @@ std::unique_ptr<Backend> OpenBackend(const DisplayRequest& request, std::string&
 
 int DisplayInputFd() { return X11InputFd(Window::Open()); }
 
-std::vector<int> KeysDownOnDisplay() {
-  if (SDL_Window* window = Window::Open()) {
-    X11ReportKeysDown(window);
-    SDL_PumpEvents();
-  }
+std::vector<int> KeysDownUnseen() {
+  SDL_Window* window = Window::Open();
+  if (window == nullptr) return {};
   int count = 0;
   const Uint8* down = SDL_GetKeyboardState(&count);
+  // Keys SDL has seen go down are not held from elsewhere: their presses are
+  // on their way as they are.
+  const std::vector<Uint8> seen(down, down + count);
+  if (!X11ReportKeysDown(window)) return {};
+  SDL_PumpEvents();
   std::vector<int> scancodes;
   for (int scancode = 0; scancode < count; ++scancode) {
-    if (down[scancode]) scancodes.push_back(scancode);
+    if (down[scancode] && !seen[scancode]) scancodes.push_back(scancode);
   }
   return scancodes;
 }

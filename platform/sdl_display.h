@@ -32,9 +32,10 @@ std::unique_ptr<Backend> OpenBackend(const DisplayRequest& request, std::string&
 // connection); -1 with no window open, or on a driver that has none.
 int DisplayInputFd();
 
-// The SDL scancodes of the keys that are down now. SDL is first told of the
-// keys that the display's server has down and SDL never saw go down, so that
-// it reports their auto-repeat as repeats and their release.
-std::vector<int> KeysDownOnDisplay();
+// The SDL scancodes of the keys that the display's server has down and SDL
+// never saw go down: held since before the window opened or got the focus.
+// SDL is told of them on the way, so that it reports their auto-repeat as
+// repeats, and their release. Empty where the server cannot be asked.
+std::vector<int> KeysDownUnseen();
 
 }  // namespace platform

@@ -31,10 +31,10 @@ int X11InputFd(SDL_Window* window) {
   return display != nullptr ? ConnectionNumber(display) : -1;
 }
 
-void X11ReportKeysDown(SDL_Window* window) {
+bool X11ReportKeysDown(SDL_Window* window) {
   ::Window xwindow = 0;
   ::Display* display = XConnectionOf(window, &xwindow);
-  if (display == nullptr) return;
+  if (display == nullptr) return false;
   char keys[32];
   XQueryKeymap(display, keys);
   // Each key down becomes a press at the head of the window's own queue, read
@@ -53,6 +53,7 @@ void X11ReportKeysDown(SDL_Window* window) {
     press.xkey.same_screen = True;
     XPutBackEvent(display, &press);
   }
+  return true;
 }
 
 }  // namespace platform
