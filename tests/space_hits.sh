@@ -39,11 +39,13 @@ for try in $(seq "$tries"); do
   card_pid=$!
 
   wid=$(wait_for_window "$card_pid" card 2>/dev/null)
-  code=""
+  code="" delay=""
   if [ -n "$wid" ]; then
     xdotool windowfocus --sync "$wid" 2>/dev/null
-    # Up to a second more, to the millisecond.
-    sleep "$(printf '0.%03d' $((RANDOM % 1000)))"
+    # From 0.1 to 1.1 s more, to the millisecond: the window shows a moment
+    # before the display has opened, and a hit while it opens is not counted.
+    delay=$(printf '0.%03d' $((RANDOM % 1000)) | awk '{print $1 + 0.1}')
+    sleep "$delay"
     xdotool key space
     for _ in $(seq 100); do
       kill -0 "$card_pid" 2>/dev/null || break
@@ -73,7 +75,7 @@ for try in $(seq "$tries"); do
   if [ "$result" = "exit 0, nothing on stderr" ]; then
     rm -rf "$dir"
   else
-    echo "try $try: $result (kept in $dir)"
+    echo "try $try: $result, Space hit ${delay:-?} s after the window showed (kept in $dir)"
   fi
 done
 
