@@ -94,7 +94,7 @@ bool DrawGlyphs(const std::string& font_path, std::vector<unsigned char>& glyphs
   std::string missing;
   for (int code = kFirst; code <= kLast; ++code) {
     if (!DrawCell(face, code, ascent, &glyphs[static_cast<std::size_t>(code - kFirst) * kCellHeight])) {
-      missing += " " + std::to_string(code);
+      missing.append(" ").append(std::to_string(code));
     }
   }
   FT_Done_Face(face);

@@ -21,8 +21,9 @@ start_xvfb() {
       if [ "$(lock_owner "$n")" = "$xvfb_pid" ] &&
         DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
         export DISPLAY=":$n"
-        # The card must find the real X server, not a driver chosen for tests.
-        unset SDL_VIDEODRIVER SDL_RENDER_DRIVER
+        # The card must find this X server: not a driver chosen for tests,
+        # nor the caller's Wayland display.
+        unset SDL_VIDEODRIVER SDL_RENDER_DRIVER WAYLAND_DISPLAY
         return 0
       fi
       sleep 0.05

@@ -11,8 +11,10 @@ namespace support {
 inline constexpr char kWindowlessVideoDriver[] = "dummy";
 
 // Makes SDL open the window-less display from now on: its video driver, SDL's
-// software renderer wherever the GPU back end is forced, and no sound device.
-// Every test program starts with it; a benchmark when it has no X display.
+// software renderer wherever the GPU back end is forced, and no sound device;
+// the caller's X or Wayland display and D-Bus session bus are dropped, so
+// that the same happens in any session. Every test program starts with it; a
+// benchmark when it has no X display.
 void UseWindowlessDisplay();
 
 // The back end drawing the open display: "cpu", or "gpu/" and the renderer's
