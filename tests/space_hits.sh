@@ -39,7 +39,7 @@ for try in $(seq "$tries"); do
   card_pid=$!
 
   wid=$(wait_for_window "$card_pid" card 2>/dev/null)
-  code="" delay=""
+  delay=""
   if [ -n "$wid" ]; then
     xdotool windowfocus --sync "$wid" 2>/dev/null
     # From 0.1 to 1.1 s more, to the millisecond: the window shows a moment
@@ -47,20 +47,8 @@ for try in $(seq "$tries"); do
     delay=$(printf '0.%03d' $((RANDOM % 1000)) | awk '{print $1 + 0.1}')
     sleep "$delay"
     xdotool key space
-    for _ in $(seq 100); do
-      kill -0 "$card_pid" 2>/dev/null || break
-      sleep 0.05
-    done
   fi
-  if kill -0 "$card_pid" 2>/dev/null; then
-    kill -KILL "$card_pid" 2>/dev/null
-    wait "$card_pid" 2>/dev/null
-    code="still running"
-  else
-    wait "$card_pid"
-    code=$?
-  fi
-  card_pid=""
+  wait_for_card 5
 
   if [ -z "$wid" ]; then
     result="no window ($code)"
@@ -80,7 +68,5 @@ for try in $(seq "$tries"); do
 done
 
 echo "$program, $tries Space hits:"
-for result in "${!tally[@]}"; do
-  printf '  %4d  %s\n' "${tally[$result]}" "$result"
-done
+print_tally
 [ "${tally["exit 0, nothing on stderr"]:-0}" = "$tries" ]

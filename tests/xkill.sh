@@ -49,26 +49,13 @@ for try in $(seq "$tries"); do
   stop_xvfb "$signal"
 
   # Give the card ten seconds to notice and end.
-  code=""
-  for _ in $(seq 200); do
-    kill -0 "$card_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  if kill -0 "$card_pid" 2>/dev/null; then
-    kill -KILL "$card_pid" 2>/dev/null
-    wait "$card_pid" 2>/dev/null
-    code="hang"
-  else
-    wait "$card_pid"
-    code=$?
-  fi
-  card_pid=""
+  wait_for_card 10
 
   if [ -z "$shown" ]; then
     result="no window ($code)"
   elif [ "$code" = 1 ] && grep -qE "XIO|X connection to .* broken" "$dir/stderr"; then
     result="exit 1 with Xlib's message"
-  elif [ "$code" = hang ]; then
+  elif [ "$code" = "still running" ]; then
     result="hang"
   elif [ "$code" -gt 128 ] 2>/dev/null; then
     result="crash (exit $code, signal $((code - 128)))"
@@ -84,7 +71,5 @@ for try in $(seq "$tries"); do
 done
 
 echo "$program, $tries tries, X server killed with SIG$signal:"
-for result in "${!tally[@]}"; do
-  printf '  %4d  %s\n' "${tally[$result]}" "$result"
-done
+print_tally
 [ "${tally["exit 1 with Xlib's message"]:-0}" = "$tries" ]

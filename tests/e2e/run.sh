@@ -51,19 +51,6 @@ source "$(dirname "$0")/xvfb.sh"
 start_xvfb "$out/xvfb.log"
 trap stop_card_and_xvfb EXIT
 
-# wait_for_exit: waits up to five seconds for the card (card_pid) to end, and
-# sets status to its exit code; empty when it still runs.
-wait_for_exit() {
-  status=""
-  for _ in $(seq 50); do
-    if ! kill -0 "$card_pid" 2>/dev/null; then
-      wait "$card_pid"; status=$?; break
-    fi
-    sleep 0.1
-  done
-  card_pid=""
-}
-
 # mean(channel) of a region of a screenshot, 0..255
 mean() { convert "$1" -crop "$2" +repage -format "%[fx:int(255*mean.$3)]" info:; }
 
@@ -111,9 +98,9 @@ check_program() {
 
   xdotool windowfocus --sync "$wid" 2>/dev/null || true
   xdotool key space
-  wait_for_exit
-  [ -n "$status" ] || fail "$name did not end on Space"
-  [ "$status" -eq 0 ] || fail "$name ended with exit code $status: $(cat "$out/$name.stderr")"
+  wait_for_card 5
+  [ "$code" != "still running" ] || fail "$name did not end on Space"
+  [ "$code" = 0 ] || fail "$name ended with exit code $code: $(cat "$out/$name.stderr")"
   [ ! -s "$out/$name.stderr" ] || fail "$name wrote on standard error: $(cat "$out/$name.stderr")"
   echo "$name: ended on Space with exit code 0"
 }
@@ -153,8 +140,8 @@ check_held_space() {
   kill -0 "$card_pid" 2>/dev/null || fail "$name ended on a Space held ($how): $(cat "$log.stderr")"
   xdotool windowfocus --sync "$wid" 2>/dev/null || true
   xdotool key space
-  wait_for_exit
-  [ "$status" = 0 ] || fail "$name did not end with exit code 0 on the hit after a held Space ($how): ${status:-still running}"
+  wait_for_card 5
+  [ "$code" = 0 ] || fail "$name did not end with exit code 0 on the hit after a held Space ($how): $code"
   echo "$name: a Space held ($how) did not end it; the next hit did"
 }
 

@@ -71,3 +71,31 @@ wait_for_window() {
   [ -n "$wid" ] || fail "$name opened no window"
   echo "$wid"
 }
+
+# wait_for_card <seconds>: waits that long at most for the card (card_pid)
+# to end, and sets code to its exit code; a card still running then is
+# killed, and code is "still running".
+wait_for_card() {
+  local step
+  for step in $(seq $(( $1 * 20 ))); do
+    kill -0 "$card_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$card_pid" 2>/dev/null; then
+    kill -KILL "$card_pid" 2>/dev/null
+    wait "$card_pid" 2>/dev/null
+    code="still running"
+  else
+    wait "$card_pid"
+    code=$?
+  fi
+  card_pid=""
+}
+
+# print_tally: each result of the associative array tally with its count.
+print_tally() {
+  local result
+  for result in "${!tally[@]}"; do
+    printf '  %4d  %s\n' "${tally[$result]}" "$result"
+  done
+}
