@@ -25,7 +25,8 @@ enum class BackendChoice { kAutomatic, kGpu, kCpu };
 void ForceBackend(BackendChoice choice);
 
 // Opens the window and the back end that fits it; nullptr with the reason in
-// `why` when it cannot, or when the only display there is is one nobody can see.
+// `why` when it cannot: no display that anybody can see (never SDL's
+// window-less drivers unless SDL_VIDEODRIVER names them), or too few colours.
 std::unique_ptr<Backend> OpenBackend(const DisplayRequest& request, std::string& why);
 
 // The file descriptor that the open window's input arrives on (its X
