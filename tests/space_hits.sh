@@ -59,12 +59,7 @@ for try in $(seq "$tries"); do
   else
     result="exit $code"
   fi
-  tally[$result]=$(( ${tally[$result]:-0} + 1 ))
-  if [ "$result" = "exit 0, nothing on stderr" ]; then
-    rm -rf "$dir"
-  else
-    echo "try $try: $result, Space hit ${delay:-?} s after the window showed (kept in $dir)"
-  fi
+  tally_try "$result" "exit 0, nothing on stderr" "Space hit ${delay:-?} s after the window showed"
 done
 
 echo "$program, $tries Space hits:"

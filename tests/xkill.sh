@@ -62,12 +62,7 @@ for try in $(seq "$tries"); do
   else
     result="exit $code"
   fi
-  tally[$result]=$(( ${tally[$result]:-0} + 1 ))
-  if [ "$result" = "exit 1 with Xlib's message" ]; then
-    rm -rf "$dir"
-  else
-    echo "try $try: $result (kept in $dir)"
-  fi
+  tally_try "$result" "exit 1 with Xlib's message"
 done
 
 echo "$program, $tries tries, X server killed with SIG$signal:"

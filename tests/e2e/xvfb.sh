@@ -92,6 +92,18 @@ wait_for_card() {
   card_pid=""
 }
 
+# tally_try <result> <expected result> [<more to say>]: counts the try's
+# result in the associative array tally; the try's directory (dir) goes when
+# the result is the one expected, and is kept and named otherwise.
+tally_try() {
+  tally[$1]=$(( ${tally[$1]:-0} + 1 ))
+  if [ "$1" = "$2" ]; then
+    rm -rf "$dir"
+  else
+    echo "try $try: $1${3:+, $3} (kept in $dir)"
+  fi
+}
+
 # print_tally: each result of the associative array tally with its count.
 print_tally() {
   local result
