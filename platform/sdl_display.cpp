@@ -265,11 +265,15 @@ std::unique_ptr<Backend> OpenBackend(const DisplayRequest& request, std::string&
   return MakeGpuBackend(std::move(window), renderer);
 }
 
-int DisplayInputFd() { return X11InputFd(Window::Open()); }
+int DisplayInputFd() {
+  const Window* window = Window::Open();
+  return window != nullptr ? window->input_fd() : -1;
+}
 
 std::vector<int> KeysDownUnseen() {
-  SDL_Window* window = Window::Open();
-  if (window == nullptr) return {};
+  const Window* open = Window::Open();
+  if (open == nullptr) return {};
+  SDL_Window* window = open->get();
   int count = 0;
   const Uint8* down = SDL_GetKeyboardState(&count);
   // Keys SDL has seen go down are not held from elsewhere: their presses are
