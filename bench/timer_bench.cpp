@@ -8,7 +8,6 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -18,11 +17,6 @@
 #include "tests/support/display.h"
 
 namespace {
-
-std::int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 // Times this thread went to sleep of its own accord.
 long Sleeps() {
@@ -63,7 +57,7 @@ void BM_WaitTimer(benchmark::State& state) {
   }
 
   platform::Ref<platform::TTimer> spare = platform::CreateTimer(25.0f);
-  const std::int64_t start = NowNs();
+  const std::int64_t start = platform::MonotonicNanoseconds();
   platform::Ref<platform::TTimer> frame = platform::CreateTimer(50.0f);
   const long sleeps_before = Sleeps();
   const double cpu_before = ThreadCpuMs();
@@ -71,7 +65,7 @@ void BM_WaitTimer(benchmark::State& state) {
   std::int64_t ticks = 0;
   for (auto _ : state) {
     ticks += platform::WaitTimer(frame);
-    const double late = static_cast<double>(NowNs() - (start + ticks * 20'000'000)) / 1e6;
+    const double late = static_cast<double>(platform::MonotonicNanoseconds() - (start + ticks * 20'000'000)) / 1e6;
     late_sum += late;
     late_max = std::max(late_max, late);
   }

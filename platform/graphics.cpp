@@ -40,10 +40,7 @@ Paint CurrentPaint() {
   return {ClampChannel(state.red), ClampChannel(state.green), ClampChannel(state.blue), state.alpha8, state.blend};
 }
 
-std::int64_t NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
+std::int64_t NowMs() { return MonotonicNanoseconds() / 1'000'000; }
 
 [[noreturn]] void Fail(const std::string& what) { throw RuntimeError(what); }
 

@@ -88,11 +88,14 @@ void AddExitHandler(void (*handler)()) {
   ExitHandlers().push_back(handler);
 }
 
-std::int32_t Milliseconds() {
+std::int64_t MonotonicNanoseconds() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  const auto ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(ms));
+  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+std::int32_t Milliseconds() {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(MonotonicNanoseconds() / 1'000'000));
 }
 
 const std::string& AppTitle() {

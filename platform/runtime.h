@@ -26,6 +26,10 @@ int RunProgram(int argc, char** argv, void (*main_routine)());
 // Registers `handler` to run at EndProgram and on the way out of an uncaught RuntimeError.
 void AddExitHandler(void (*handler)());
 
+// The system's monotonic clock, in nanoseconds from a fixed point: the one
+// clock the timers, the flip pacing and Milliseconds read.
+std::int64_t MonotonicNanoseconds();
+
 // Milliseconds from a fixed point of the system's clock, wrapping as an Int.
 std::int32_t Milliseconds();
 

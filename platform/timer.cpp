@@ -1,7 +1,5 @@
 #include "platform/timer.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -18,13 +16,7 @@ namespace {
 constexpr TypeDescription kTTimerType{"TTimer", nullptr, 0};
 constexpr std::int64_t kNsPerMs = 1'000'000;
 
-std::int64_t SystemClock() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-detail::MonotonicClock clock_now = SystemClock;
+detail::MonotonicClock clock_now = MonotonicNanoseconds;
 
 // The running timers. Stopping or freeing a timer takes it off, and ticks are
 // counted only from here, so no tick of a stopped or freed timer is counted.
@@ -82,7 +74,7 @@ int TTimer::Delete(Object* self) {
   return DeleteInstance<TTimer>(self);
 }
 
-void detail::SetTimerClock(MonotonicClock clock) { clock_now = clock ? clock : SystemClock; }
+void detail::SetTimerClock(MonotonicClock clock) { clock_now = clock ? clock : MonotonicNanoseconds; }
 
 int detail::MsToNextTimerDeadline() {
   const auto& running = RunningTimers();
