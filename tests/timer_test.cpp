@@ -28,11 +28,6 @@ constexpr std::int64_t kMs = 1'000'000;  // nanoseconds
 std::atomic<std::int64_t> fake_now{0};
 std::int64_t FakeClock() { return fake_now.load(); }
 
-std::int64_t RealNow() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 // An event that is no tick, like a key press.
 void PushOtherEvent() {
   SDL_Event e{};
@@ -291,34 +286,56 @@ class RealTimeTimerTest : public ::testing::Test {
     StartEventsModule();
     StartTimerModule();
   }
-  void TearDown() override { PollSystem(); }
+  void TearDown() override {
+    PollSystem();
+    detail::SetTimerClock(nullptr);
+  }
 };
 
-// The two timers of the card, waited on as the frame loop does for about two
-// seconds. With fixed deadlines the tick count follows the clock exactly, on a
-// loaded machine too: a late wake-up counts the ticks it passed.
+// The system's clock, remembered at each reading: the last reading before a
+// wait returns is the one its ticks were counted at. Held at one instant
+// while `held` is not 0. Read on the main thread only.
+std::int64_t last_reading = 0;
+std::int64_t held = 0;
+std::int64_t RecordedRealClock() {
+  const std::int64_t now = held != 0 ? held : MonotonicNanoseconds();
+  last_reading = now;
+  return now;
+}
+
+// The deadlines of `t` passed at `now`, counted from the timer's own start.
+std::int64_t DeadlinesPassed(const TTimer& t, std::int64_t start, std::int64_t now) {
+  return (now - start) / (t.period_ms * kMs);
+}
+
+// The two timers of the card, made at the same instant and waited on as the
+// frame loop does for about two seconds. With fixed deadlines each wait gives
+// exactly the deadlines passed since the previous one, however late it wakes:
+// a stall, at the start or in any wait, loses no tick and moves no deadline.
 TEST_F(RealTimeTimerTest, TheTimersKeepTheirRateAndStayInStep) {
-  const std::int64_t start = RealNow();
+  detail::SetTimerClock(RecordedRealClock);
+  held = MonotonicNanoseconds();
+  const std::int64_t start = held;
   Ref<TTimer> spare = CreateTimer(25.0f);
   Ref<TTimer> frame = CreateTimer(50.0f);
+  held = 0;
   ASSERT_FALSE(spare.IsNull());
   ASSERT_FALSE(frame.IsNull());
-  std::int64_t end = start;
-  int ticks = 0;
-  while (end - start < 2000 * kMs) {
+  std::int64_t counted = 0;
+  int waits = 0;
+  while (last_reading - start < 2000 * kMs) {
     const int waited = WaitTimer(frame);
-    end = RealNow();
-    EXPECT_GE(waited, 1);
-    ticks += waited;
+    const std::int64_t at = last_reading;  // the reading the ticks were counted at
+    ++waits;
+    const std::int64_t passed = DeadlinesPassed(*frame, start, at);
+    ASSERT_GE(waited, 1) << "wait " << waits;
+    ASSERT_EQ(waited, passed - counted) << "wait " << waits << ", " << (at - start) / kMs << " ms after the start";
+    counted = passed;
+    ASSERT_EQ(TimerTicks(frame), passed);
+    // The spare, counted at the same reading from the same start: one tick
+    // for every two of the frame timer, never drifting.
+    ASSERT_EQ(TimerTicks(spare), DeadlinesPassed(*spare, start, at)) << "wait " << waits;
   }
-  ASSERT_EQ(TimerTicks(frame), ticks);
-
-  // The mean tick interval, from the start to the handling that counted the last tick.
-  const double mean_ms = static_cast<double>(end - start) / kMs / ticks;
-  EXPECT_NEAR(mean_ms, 20.0, 0.2) << ticks << " ticks in " << (end - start) / kMs << " ms";
-  // No drift between the two: two ticks of one for each of the other.
-  EXPECT_NEAR(TimerTicks(frame), 2 * TimerTicks(spare), 1)
-      << TimerTicks(frame) << " ticks at 50 Hz, " << TimerTicks(spare) << " at 25 Hz";
 }
 
 TEST_F(RealTimeTimerTest, ARunningTimerTicksUntilStopped) {
