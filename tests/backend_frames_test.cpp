@@ -27,9 +27,13 @@ struct Point {
   double x, y;
 };
 
-// A turned tile's outline: its four corners on the screen.
+// Every tile picture is 64 x 54, its handle at its centre.
+constexpr double kHalfWidth = 32, kHalfHeight = 27;
+
+// A turned tile's outline: its four corners on the screen, and its centre.
 struct Outline {
   Point corner[4];
+  Point centre;
 };
 
 // One frame as drawn, and the outlines of the turned tiles in it.
@@ -47,8 +51,9 @@ std::vector<Outline> TileOutlines(const MainVariables& v, double degrees) {
     for (Ref<TListEnum> e = (*list)->ObjectEnumerator(); e->HasNext();) {
       Ref<kittycard::TZidur> tile = DowncastObject<kittycard::TZidur>(e->NextObject(), kittycard::TZidurClass.base);
       Outline o;
-      const double half_w = 32, half_h = 27;  // every tile picture is 64 x 54, handle at its centre
-      const double dx[4] = {-half_w, half_w, half_w, -half_w}, dy[4] = {-half_h, -half_h, half_h, half_h};
+      o.centre = {static_cast<double>(tile->iPosX), static_cast<double>(tile->iPosY)};
+      const double dx[4] = {-kHalfWidth, kHalfWidth, kHalfWidth, -kHalfWidth};
+      const double dy[4] = {-kHalfHeight, -kHalfHeight, kHalfHeight, kHalfHeight};
       for (int i = 0; i < 4; ++i) {
         o.corner[i] = {tile->iPosX + dx[i] * c - dy[i] * s, tile->iPosY + dx[i] * s + dy[i] * c};
       }
@@ -69,11 +74,18 @@ Frame StepAndGrab(MainVariables& v) {
   return frame;
 }
 
-// Frames of the card on one back end, the random draws the same each time:
-// frames 226 and 270 with every layer in at full opacity; then a match (the
-// bonus cat on every tile, the sparkles, the speech bubble) and frames 310
-// and 360. Tiles turn by the frame number modulo 361 degrees.
-constexpr int kGrabbed[] = {226, 270, 310, 360};
+// Frames of the card on one back end, the random draws the same each time,
+// from the scene as after frame 224 (every layer in at full opacity): frames
+// 226 and 270; then a match (the bonus cat on every tile, the sparkles, the
+// speech bubble) and frames 310 and 360. Tiles turn by the frame number
+// modulo 361 degrees. Only the last few frames up to each grabbed one are
+// drawn (after the match, enough for the bonus cat to slide in a little and
+// the sparkles to twinkle); the angle jumps over the others.
+struct Grabbed {
+  int frame;
+  int drawn;  // frames drawn up to it, itself included
+};
+constexpr Grabbed kGrabbed[] = {{226, 2}, {270, 1}, {310, 10}, {360, 1}};
 constexpr int kMatchAfter = 270;
 
 std::vector<Frame> CardFrames(BackendChoice choice, std::string& backend_name) {
@@ -81,16 +93,17 @@ std::vector<Frame> CardFrames(BackendChoice choice, std::string& backend_name) {
   auto v = std::make_unique<MainVariables>();
   kittycard::StartUp(*v, 0);
   backend_name = support::BackendName();
+  support::SkipToFullScene(*v);
   support::RemakeSparkles(*v, 2024);
   std::vector<Frame> frames;
-  for (int frame = 1; frame <= kGrabbed[std::size(kGrabbed) - 1]; ++frame) {
-    if (std::find(std::begin(kGrabbed), std::end(kGrabbed), frame) != std::end(kGrabbed)) {
-      frames.push_back(StepAndGrab(*v));
-    } else {
+  for (const Grabbed& grabbed : kGrabbed) {
+    v->iAngle = grabbed.frame - grabbed.drawn;
+    for (int i = 1; i < grabbed.drawn; ++i) {
       kittycard::FrameStep(*v);
       Flip(0);
     }
-    if (frame == kMatchAfter) support::ForceMatch(*v);
+    frames.push_back(StepAndGrab(*v));
+    if (grabbed.frame == kMatchAfter) support::ForceMatch(*v);
   }
   support::EndScene(v);
   ForceBackend(BackendChoice::kAutomatic);
@@ -117,8 +130,12 @@ enum class Place { kAtAnEdge, kInside, kOffTiles };
 // outline, else inside a tile, else off every tile.
 Place PlaceOnTiles(const std::vector<Outline>& tiles, int x, int y) {
   const Point p{x + 0.5, y + 0.5};
+  // Farther than this from a tile's centre is off the tile and its edges.
+  static const double reach = std::hypot(kHalfWidth, kHalfHeight) + 2.0;
   bool inside = false;
   for (const Outline& o : tiles) {
+    const double dx = p.x - o.centre.x, dy = p.y - o.centre.y;
+    if (dx * dx + dy * dy > reach * reach) continue;
     for (int i = 0; i < 4; ++i) {
       if (DistanceToSegment(p, o.corner[i], o.corner[(i + 1) % 4]) <= 2.0) return Place::kAtAnEdge;
     }
@@ -195,7 +212,7 @@ TEST(BackendFramesTest, CpuAndSdlSoftwareDifferOnlyOnTurnedTiles) {
   ASSERT_EQ(gpu_name, "gpu/software");
 
   for (std::size_t f = 0; f < cpu.size(); ++f) {
-    const int number = kGrabbed[f];
+    const int number = kGrabbed[f].frame;
     const bool quarter_turn = number % 90 == 0;
     SCOPED_TRACE("frame " + std::to_string(number));
     const TPixmap& a = *cpu[f].pixels;

@@ -41,7 +41,7 @@ inline float Fade(int k) {
 // The opacity of a layer in its 1st, 100th and 101st (and every later) drawn frame.
 constexpr float kFirstFade = 0.0099999998f;
 constexpr float kHundredthFade = 0.99999934f;
-constexpr float kFullFade = 1.0099994f;
+using support::kFullFade;
 
 inline std::string Utf8(const Ref<platform::String>& s) { return s->ToUtf8(); }
 
@@ -205,25 +205,14 @@ class SceneTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) Frame();
   }
 
-  // The scene state as in the frames after frame 224: every layer in and
-  // fully faded in, nothing random drawn yet. The tiles stay on their grid.
-  void SkipToFullScene() {
-    MainVariables& s = v();
-    s.iLayerCount = 5;
-    s.iFramesToNextLayer = 0;
-    s.iAngle = 224;
-    for (float* f :
-         {&s.fAlphaLayer0, &s.fAlphaLayer1, &s.fAlphaLayer2, &s.fAlphaLayer3, &s.fAlphaLayer4, &s.fAlphaLayer5}) {
-      *f = kFullFade;
-    }
-  }
+  void SkipToFullScene() { support::SkipToFullScene(v()); }
 
  private:
   std::unique_ptr<MainVariables> vars_;
   bool drawn_ = false;
 };
 
-// The card as in the frames after frame 224 (SkipToFullScene).
+// The card as in the frames after frame 224 (support::SkipToFullScene).
 class FullSceneTest : public SceneTest {
  protected:
   void SetUp() override {

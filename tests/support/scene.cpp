@@ -10,6 +10,16 @@ void RemakeSparkles(kittycard::MainVariables& v, std::int32_t seed) {
   kittycard::CreateFlicks(v);
 }
 
+void SkipToFullScene(kittycard::MainVariables& v) {
+  v.iLayerCount = 5;
+  v.iFramesToNextLayer = 0;
+  v.iAngle = 224;
+  for (float* f :
+       {&v.fAlphaLayer0, &v.fAlphaLayer1, &v.fAlphaLayer2, &v.fAlphaLayer3, &v.fAlphaLayer4, &v.fAlphaLayer5}) {
+    *f = kFullFade;
+  }
+}
+
 void ForceMatch(kittycard::MainVariables& v) {
   v.bInBonusMode = 1;
   v.bCodeMatched = 1;

@@ -10,6 +10,15 @@
 
 namespace support {
 
+// The opacity of a layer in its 101st and every later drawn frame: the
+// single-precision partial sums of 0.01 stop growing there, past 1.
+constexpr float kFullFade = 1.0099994f;
+
+// The scene state as in the frames after frame 224: every layer in and fully
+// faded in, the tiles turned by 224 degrees, nothing random drawn yet. The
+// tiles stay on their grid.
+void SkipToFullScene(kittycard::MainVariables& v);
+
 // Makes the six sparkles anew from `seed`, as start-up does from the clock, so
 // that they and the random draws after them come out the same every run.
 void RemakeSparkles(kittycard::MainVariables& v, std::int32_t seed);
