@@ -54,7 +54,6 @@ const EmbeddedFile* const kEmbeddedFiles[] = {
 };
 
 const StaticString kEmpty(u"");
-const StaticString kCaptionFontName(u"wel50");
 const StaticString kCaption1(u"Tout c'ki faut \u00e0 un minou...");
 const StaticString kCaption2(u"...c'est des croquettes...");
 const StaticString kCaption3(u"...et des bisous !");

@@ -17,6 +17,9 @@ extern platform::Ref<platform::TImageFont> fntCaption;
 // "", the static literal.
 platform::Ref<platform::String> EmptyText();
 
+// "wel50": the font name that makes DrawStyledText use the caption font.
+extern const platform::StaticString kCaptionFontName;
+
 // Main's variables, each with the value it has when the frame loop starts.
 struct MainVariables {
   platform::Ref<platform::TImage> imgBackground;

@@ -6,9 +6,7 @@ using platform::Ref;
 using platform::StaticString;
 using platform::String;
 
-namespace {
 const StaticString kCaptionFontName(u"wel50");
-}  // namespace
 
 int DrawStyledText(const Ref<String>& sText, const Ref<String>& sFontName, std::int32_t iRed, std::int32_t iGreen,
                    std::int32_t iBlue, std::int32_t iShadow, std::int32_t iShadowRed, std::int32_t iShadowGreen,

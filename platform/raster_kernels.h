@@ -7,9 +7,10 @@
 namespace platform::raster::detail {
 
 // How a picture pixel lands, with the arithmetic of SDL's software renderer
-// (so that both back ends give the same frames): with no tint and no paint
-// alpha it blends with shifts; as soon as either is in play, with divisions
-// by 255.
+// (so that the two back ends blend a picture pixel onto a screen pixel
+// alike; they still differ inside and along turned pictures, where they
+// sample different picture pixels): with no tint and no paint alpha it
+// blends with shifts; as soon as either is in play, with divisions by 255.
 enum class Mode {
   kBlendPlain,      // ALPHABLEND, paint 255, 255, 255, 255
   kBlendModulated,  // ALPHABLEND, any other paint

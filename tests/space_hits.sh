@@ -13,22 +13,8 @@
 # (default a new directory under /tmp).
 set -uo pipefail
 
-here=$(cd "$(dirname "$0")" && pwd)
-fail() { echo "$*" >&2; exit 2; }
-source "$here/e2e/xvfb.sh"
-program=${1:-$here/../build/kittycard-windowed}
-tries=${2:-500}
-out=${OUT:-$(mktemp -d /tmp/space-hits.XXXXXX)}
-mkdir -p "$out"
-
-for tool in Xvfb xdpyinfo xdotool; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
-[ -x "$program" ] || fail "no program at $program"
-program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
-
-card_pid=""
-trap 'stop_card_and_xvfb KILL' EXIT
+default_tries=500
+source "$(dirname "$0")/tries.sh"
 start_xvfb "$out/xvfb.log"
 
 declare -A tally=()

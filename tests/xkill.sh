@@ -13,25 +13,10 @@
 # directory under /tmp).
 set -uo pipefail
 
-here=$(cd "$(dirname "$0")" && pwd)
-fail() { echo "$*" >&2; exit 2; }
-source "$here/e2e/xvfb.sh"
-program=${1:-$here/../build/kittycard-windowed}
-tries=${2:-100}
+default_tries=100
+source "$(dirname "$0")/tries.sh"
 signal=${SIGNAL:-KILL}
-out=${OUT:-$(mktemp -d /tmp/xkill.XXXXXX)}
-mkdir -p "$out"
-
-for tool in Xvfb xdpyinfo xdotool; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
-[ -x "$program" ] || fail "no program at $program"
-program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
-
 [ "${CORES:-0}" = 1 ] && ulimit -c unlimited
-
-card_pid=""
-trap 'stop_card_and_xvfb KILL' EXIT
 
 declare -A tally=()
 for try in $(seq "$tries"); do
