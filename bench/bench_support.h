@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/sdl_display.h"
 #include "tests/support/display.h"
@@ -17,10 +18,17 @@ inline void UseSomeDisplay() {
   if (std::getenv("DISPLAY") == nullptr && std::getenv("SDL_VIDEODRIVER") == nullptr) support::UseWindowlessDisplay();
 }
 
-// state.range(0): 0 the CPU back end, 1 SDL's software renderer, 2 the renderer SDL picks.
-inline void ChooseBackend(const benchmark::State& state) {
-  platform::ForceBackend(state.range(0) == 0 ? platform::BackendChoice::kCpu : platform::BackendChoice::kGpu);
-  if (state.range(0) == 1) {
+// The back ends a benchmark of the card runs on, each named at the end of
+// the benchmark's name.
+enum class BenchBackend {
+  kCpu,          // "cpu": our CPU back end
+  kSdlSoftware,  // "sdl_software": the GPU back end on SDL's software renderer
+  kSdlPick,      // "sdl_pick": the GPU back end on the renderer SDL picks under X (OpenGL)
+};
+
+inline void ChooseBackend(BenchBackend backend) {
+  platform::ForceBackend(backend == BenchBackend::kCpu ? platform::BackendChoice::kCpu : platform::BackendChoice::kGpu);
+  if (backend == BenchBackend::kSdlSoftware) {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   } else {
     SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
@@ -32,8 +40,25 @@ inline void EndBackendChoice() {
   SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
 }
 
-inline void Backends(benchmark::internal::Benchmark* b) {
-  b->ArgName("backend")->Arg(0)->Arg(1);
-  if (std::getenv("DISPLAY") != nullptr) b->Arg(2);
-  b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+// Registers `name`/cpu, `name`/sdl_software and, where DISPLAY is set,
+// `name`/sdl_pick, each running benchmark(state, back end) in milliseconds of
+// real time, five times over. Gives 0, for a static to keep.
+template <class Benchmark>
+int OnEachBackend(const std::string& name, Benchmark benchmark) {
+  const struct {
+    BenchBackend backend;
+    const char* name;
+  } backends[] = {
+      {BenchBackend::kCpu, "cpu"}, {BenchBackend::kSdlSoftware, "sdl_software"}, {BenchBackend::kSdlPick, "sdl_pick"}};
+  for (const auto& b : backends) {
+    if (b.backend == BenchBackend::kSdlPick && std::getenv("DISPLAY") == nullptr) continue;
+    benchmark::RegisterBenchmark(
+        (name + "/" + b.name).c_str(),
+        [benchmark, backend = b.backend](benchmark::State& state) { benchmark(state, backend); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+  }
+  return 0;
 }

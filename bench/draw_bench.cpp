@@ -87,10 +87,10 @@ void DrawCaption(Scene& s) {
 
 enum Part { kFrame, kScreens, kTiles };
 
-void BM_Draw(benchmark::State& state, Part part) {
+void BM_Draw(benchmark::State& state, BenchBackend backend, Part part) {
   UseSomeDisplay();
   InitPlatform();
-  ChooseBackend(state);
+  ChooseBackend(backend);
   if (OpenGraphics(640, 480, 0, 60, 0).IsNull()) {
     state.SkipWithError("no display");
     EndBackendChoice();
@@ -117,10 +117,12 @@ void BM_Draw(benchmark::State& state, Part part) {
   EndBackendChoice();
 }
 
-}  // namespace
+[[maybe_unused]] const int kRegistered[] = {
+    OnEachBackend("BM_Draw/frame", [](benchmark::State& s, BenchBackend b) { BM_Draw(s, b, kFrame); }),
+    OnEachBackend("BM_Draw/four_screens", [](benchmark::State& s, BenchBackend b) { BM_Draw(s, b, kScreens); }),
+    OnEachBackend("BM_Draw/tiles_440", [](benchmark::State& s, BenchBackend b) { BM_Draw(s, b, kTiles); }),
+};
 
-BENCHMARK_CAPTURE(BM_Draw, frame, kFrame)->Apply(Backends);
-BENCHMARK_CAPTURE(BM_Draw, four_screens, kScreens)->Apply(Backends);
-BENCHMARK_CAPTURE(BM_Draw, tiles_440, kTiles)->Apply(Backends);
+}  // namespace
 
 BENCHMARK_MAIN();

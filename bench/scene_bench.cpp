@@ -38,10 +38,10 @@ std::unique_ptr<MainVariables> StartCard(benchmark::State& state) {
 
 // after_match: the bonus cat on every tile, the sparkles and the speech
 // bubble over all.
-void BM_SceneFrame(benchmark::State& state, bool after_match) {
+void BM_SceneFrame(benchmark::State& state, BenchBackend backend, bool after_match) {
   UseSomeDisplay();
   platform::InitPlatform();
-  ChooseBackend(state);
+  ChooseBackend(backend);
   std::unique_ptr<MainVariables> v = StartCard(state);
   if (!v) {
     EndBackendChoice();
@@ -63,10 +63,10 @@ void BM_SceneFrame(benchmark::State& state, bool after_match) {
   EndBackendChoice();
 }
 
-void BM_StartUpToFirstFrame(benchmark::State& state) {
+void BM_StartUpToFirstFrame(benchmark::State& state, BenchBackend backend) {
   UseSomeDisplay();
   platform::InitPlatform();
-  ChooseBackend(state);
+  ChooseBackend(backend);
   for (auto _ : state) {
     std::unique_ptr<MainVariables> v = StartCard(state);
     if (!v) break;
@@ -94,18 +94,23 @@ class MemoryWindow final : public platform::FrameTarget {
   std::vector<std::uint32_t> pixels_;
 };
 
-// What a present costs the CPU back end: nothing to copy into a window of the
-// display's size; the frame scaled (aspect kept) into a 1920 x 1080 one.
-void BM_CpuPresent(benchmark::State& state) {
+// What a present of the CPU back end costs in a full screen of w x h: the
+// frame scaled into it, its aspect kept. (In a window of the frame's own size
+// a present copies nothing, for the back end draws straight into the
+// window's pixels: nothing to time there.)
+void BM_CpuPresentScaled(benchmark::State& state) {
   std::unique_ptr<platform::Backend> backend = platform::MakeCpuBackend(
       std::make_unique<MemoryWindow>(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))), 640, 480);
   backend->Clear(90, 20, 120);
   for (auto _ : state) backend->Present();
 }
 
+[[maybe_unused]] const int kRegistered[] = {
+    OnEachBackend("BM_SceneFrame/full_scene", [](benchmark::State& s, BenchBackend b) { BM_SceneFrame(s, b, false); }),
+    OnEachBackend("BM_SceneFrame/after_match", [](benchmark::State& s, BenchBackend b) { BM_SceneFrame(s, b, true); }),
+    OnEachBackend("BM_StartUpToFirstFrame", BM_StartUpToFirstFrame),
+};
+
 }  // namespace
 
-BENCHMARK(BM_CpuPresent)->ArgNames({"w", "h"})->Args({640, 480})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_SceneFrame, full_scene, false)->Apply(Backends);
-BENCHMARK_CAPTURE(BM_SceneFrame, after_match, true)->Apply(Backends);
-BENCHMARK(BM_StartUpToFirstFrame)->Apply(Backends);
+BENCHMARK(BM_CpuPresentScaled)->ArgNames({"w", "h"})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);

@@ -39,16 +39,22 @@ double ThreadCpuMs() {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
-// state.range(0): 0 no display, 1 the window-less driver, 2 X11.
-void BM_WaitTimer(benchmark::State& state) {
+// Where the main thread waits, named at the end of the benchmark's name.
+enum class Display {
+  kNone,        // "no_display": no display open
+  kWindowless,  // "windowless": SDL's window-less driver
+  kX11,         // "x11": a window on the X server DISPLAY names
+};
+
+void BM_WaitTimer(benchmark::State& state, Display display) {
   platform::InitPlatform();
-  const int display = static_cast<int>(state.range(0));
-  if (display == 2 && std::getenv("DISPLAY") == nullptr) {
+  if (display == Display::kX11 && std::getenv("DISPLAY") == nullptr) {
     state.SkipWithError("no DISPLAY");
     return;
   }
-  if (display > 0) {
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, display == 1 ? support::kWindowlessVideoDriver : "x11",
+  if (display != Display::kNone) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER,
+                            display == Display::kWindowless ? support::kWindowlessVideoDriver : "x11",
                             SDL_HINT_OVERRIDE);
     if (platform::OpenGraphics(640, 480, 0, 60, 0).IsNull()) {
       state.SkipWithError("cannot open the display");
@@ -78,14 +84,13 @@ void BM_WaitTimer(benchmark::State& state) {
 
   platform::StopTimer(spare);
   platform::StopTimer(frame);
-  if (display > 0) platform::CloseGraphics();
+  if (display != Display::kNone) platform::CloseGraphics();
   SDL_ResetHint(SDL_HINT_VIDEODRIVER);
 }
-BENCHMARK(BM_WaitTimer)
-    ->ArgName("display")
-    ->DenseRange(0, 2)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(2.0);
+void Timed(benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0); }
+
+BENCHMARK_CAPTURE(BM_WaitTimer, no_display, Display::kNone)->Apply(Timed);
+BENCHMARK_CAPTURE(BM_WaitTimer, windowless, Display::kWindowless)->Apply(Timed);
+BENCHMARK_CAPTURE(BM_WaitTimer, x11, Display::kX11)->Apply(Timed);
 
 }  // namespace
