@@ -60,17 +60,15 @@ deps-bench:
 
 # $(call configure,TREE,OPTIONS,FIRST): configures TREE with the cache
 # entries OPTIONS (NAME=VALUE ...) when its cache lacks one of them or holds
-# another value, adding FIRST when TREE is not configured yet. A tree
-# configured so already is left alone: its build starts at once, and cmake
-# --build configures it again by itself when a CMakeLists.txt changes.
+# another value, adding FIRST when TREE is not configured yet (or its last
+# configuring failed). A tree configured so already is left alone: its build
+# starts at once, and cmake --build configures it again by itself when a
+# CMakeLists.txt changes.
 define configure
-	@cache=$(1)/CMakeCache.txt; \
-	for o in $(2); do \
-	  grep -qx "$${o%%=*}:[A-Z]*=$${o#*=}" $$cache 2>/dev/null && continue; \
-	  options="$(addprefix -D,$(2))"; [ -f $$cache ] || options="$(addprefix -D,$(3)) $$options"; \
-	  echo "cmake -S . -B $(1) $$options"; \
-	  exec cmake -S . -B $(1) $$options; \
-	done
+	@options="$(addprefix -D,$(2))"; configured=yes; \
+	[ -f $(1)/Makefile ] || { configured=; options="$(addprefix -D,$(3)) $$options"; }; \
+	for o in $(2); do grep -qx "$${o%%=*}:[A-Z]*=$${o#*=}" $(1)/CMakeCache.txt 2>/dev/null || configured=; done; \
+	[ -n "$$configured" ] || { echo "cmake -S . -B $(1) $$options" && cmake -S . -B $(1) $$options; }
 endef
 
 # The card alone when the tree is new; what `make test` or `make bench` added
