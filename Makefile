@@ -68,7 +68,7 @@ define configure
 	@options="$(addprefix -D,$(2))"; configured=yes; \
 	[ -f $(1)/Makefile ] || { configured=; options="$(addprefix -D,$(3)) $$options"; }; \
 	for o in $(2); do grep -qx "$${o%%=*}:[A-Z]*=$${o#*=}" $(1)/CMakeCache.txt 2>/dev/null || configured=; done; \
-	[ -n "$$configured" ] || { echo "cmake -S . -B $(1) $$options" && cmake -S . -B $(1) $$options; }
+	[ -n "$$configured" ] || { echo cmake -S . -B $(1) $$options && cmake -S . -B $(1) $$options; }
 endef
 
 # The card alone when the tree is new; what `make test` or `make bench` added
