@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/cpu_backend.h"
 #include "platform/gpu_backend.h"
@@ -270,22 +269,9 @@ int DisplayInputFd() {
   return window != nullptr ? window->input_fd() : -1;
 }
 
-std::vector<int> KeysDownUnseen() {
-  const Window* open = Window::Open();
-  if (open == nullptr) return {};
-  SDL_Window* window = open->get();
-  int count = 0;
-  const Uint8* down = SDL_GetKeyboardState(&count);
-  // Keys SDL has seen go down are not held from elsewhere: their presses are
-  // on their way as they are.
-  const std::vector<Uint8> seen(down, down + count);
-  if (!X11ReportKeysDown(window)) return {};
-  SDL_PumpEvents();
-  std::vector<int> scancodes;
-  for (int scancode = 0; scancode < count; ++scancode) {
-    if (down[scancode] && !seen[scancode]) scancodes.push_back(scancode);
-  }
-  return scancodes;
+bool DisplayKeymapNow(ServerKeymapAt& keymap) {
+  const Window* window = Window::Open();
+  return window != nullptr && X11KeymapNow(window->get(), keymap);
 }
 
 }  // namespace platform
