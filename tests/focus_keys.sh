@@ -56,16 +56,7 @@ cleanup() {
 trap cleanup EXIT
 start_xvfb "$out/xvfb.log"
 
-# The other window, top left, where the windowed card (centred) leaves room.
-xev -geometry 100x100+0+0 -name kittycard-other >/dev/null 2>&1 &
-other_pid=$!
-other=""
-for _ in $(seq 100); do
-  other=$(xdotool search --name '^kittycard-other$' 2>/dev/null | head -n 1)
-  [ -n "$other" ] && break
-  sleep 0.05
-done
-[ -n "$other" ] || fail "the other window did not show"
+start_other_window
 
 declare -A tally=()
 for try in $(seq "$tries"); do
@@ -83,28 +74,11 @@ for try in $(seq "$tries"); do
     # screen, which may make its window anew.
     sleep 1
     wid=$(xdotool search --onlyvisible --pid "$card_pid" 2>/dev/null | tail -n 1)
-    xdotool windowfocus --sync "$other"
     moment=""
     case $how in
-      held)
-        # Held long enough for its auto-repeat to run.
-        xdotool keydown space
-        sleep 0.8
-        kill -STOP "$card_pid"
-        xdotool windowfocus --sync "$wid"
-        sleep 0.15
-        kill -CONT "$card_pid"
-        sleep 1.5
-        xdotool keyup space
-        ;;
-      fresh)
-        kill -STOP "$card_pid"
-        xdotool windowfocus --sync "$wid"
-        xdotool key space
-        sleep 0.15
-        kill -CONT "$card_pid"
-        ;;
+      held | fresh) focus_back_stopped "$how" "$wid" ;;
       release)
+        xdotool windowfocus --sync "$other_wid"
         xdotool keydown space
         sleep 0.8
         moment=$(printf '0.%03d' $((RANDOM % 41)))

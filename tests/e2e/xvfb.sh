@@ -92,6 +92,44 @@ wait_for_card() {
   card_pid=""
 }
 
+# start_other_window: shows a small window of another client (xev) at the top
+# left, where the windowed card (centred) leaves room, to take the keyboard
+# focus from the card; sets other_wid and other_pid.
+start_other_window() {
+  xev -geometry 100x100+0+0 -name kittycard-other >/dev/null 2>&1 &
+  other_pid=$!
+  other_wid=""
+  for _ in $(seq 100); do
+    other_wid=$(xdotool search --name '^kittycard-other$' 2>/dev/null | head -n 1)
+    [ -n "$other_wid" ] && return 0
+    sleep 0.05
+  done
+  fail "the other window did not show"
+}
+
+# focus_back_stopped <held|fresh> <wid>: the other window has the focus; the
+# card (card_pid) is stopped (SIGSTOP) while its window <wid> gets the focus
+# back, as a slow frame would, and runs on 0.15 s later.
+#   held   Space is held in the other window until its auto-repeat runs,
+#          and 1.5 s more once the card runs on, then released;
+#   fresh  Space is hit as soon as the focus is back.
+focus_back_stopped() {
+  xdotool windowfocus --sync "$other_wid"
+  if [ "$1" = held ]; then
+    xdotool keydown space
+    sleep 0.8
+  fi
+  kill -STOP "$card_pid"
+  xdotool windowfocus --sync "$2"
+  [ "$1" = fresh ] && xdotool key space
+  sleep 0.15
+  kill -CONT "$card_pid"
+  if [ "$1" = held ]; then
+    sleep 1.5
+    xdotool keyup space
+  fi
+}
+
 # tally_try <result> <expected result> [<more to say>]: counts the try's
 # result in the associative array tally; the try's directory (dir) goes when
 # the result is the one expected, and is kept and named otherwise.
