@@ -10,13 +10,15 @@
 #            the next hit ends it with 0.
 #   fresh    the card is stopped the same way, and Space is hit as soon as
 #            the focus is back: that hit must end it with 0.
+#   now      the same with the card running: the hit follows the focus
+#            within a few milliseconds.
 #   release  Space held in the other window and released 0 to 40 ms after
 #            the card gets the focus back: the card must keep running; the
 #            next hit ends it with 0. Run with the card's keymap queries
 #            answering 30 ms late (the shim beside the tests).
 # Not part of `make test`: a try takes about two seconds.
 #
-# Usage: tests/focus_keys.sh <held|fresh|release> [program] [tries]
+# Usage: tests/focus_keys.sh <held|fresh|now|release> [program] [tries]
 #   program  defaults to build/kittycard-windowed beside this script
 #   tries    defaults to 20
 # Environment: OUT, the directory that keeps the output of each wrong try
@@ -28,7 +30,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "$*" >&2; exit 2; }
 source "$here/e2e/xvfb.sh"
 how=${1:-}
-case $how in held | fresh | release) ;; *) fail "usage: $0 <held|fresh|release> [program] [tries]" ;; esac
+case $how in held | fresh | now | release) ;; *) fail "usage: $0 <held|fresh|now|release> [program] [tries]" ;; esac
 program=${2:-$here/../build/kittycard-windowed}
 tries=${3:-20}
 out=${OUT:-$(mktemp -d /tmp/focus-keys.XXXXXX)}
@@ -64,19 +66,19 @@ for try in $(seq "$tries"); do
   mkdir -p "$dir"
   "${preload[@]}" "$program" >"$dir/stdout" 2>"$dir/stderr" &
   card_pid=$!
-  wid=$(wait_for_window "$card_pid" card 2>/dev/null)
+  wid=$(wait_for_picture "$card_pid" card 2>/dev/null)
   result=""
   if [ -z "$wid" ]; then
     wait_for_card 1
-    result="no window ($code)"
+    result="no picture ($code)"
   else
-    # Opening has ended when the card draws; a moment more for the full
-    # screen, which may make its window anew.
-    sleep 1
-    wid=$(xdotool search --onlyvisible --pid "$card_pid" 2>/dev/null | tail -n 1)
     moment=""
     case $how in
       held | fresh) focus_back_stopped "$how" "$wid" ;;
+      now)
+        xdotool windowfocus --sync "$other_wid"
+        xdotool windowfocus --sync "$wid" key space
+        ;;
       release)
         xdotool windowfocus --sync "$other_wid"
         xdotool keydown space
@@ -87,7 +89,7 @@ for try in $(seq "$tries"); do
         xdotool keyup space
         ;;
     esac
-    if [ "$how" = fresh ]; then
+    if [ "$how" = fresh ] || [ "$how" = now ]; then
       wait_for_card 5
       [ "$code" = 0 ] && result="ended on the hit with 0" || result="fresh hit: $code"
     else

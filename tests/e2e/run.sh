@@ -124,11 +124,7 @@ check_held_space() {
     held | fresh)
       "$program" >"$log.stdout" 2>"$log.stderr" &
       card_pid=$!
-      wid=$(wait_for_window "$card_pid" "$name") || fail "$name: $(cat "$log.stderr")"
-      # Counting starts once the display has opened; the full screen may
-      # make its window anew meanwhile.
-      sleep 1
-      wid=$(xdotool search --onlyvisible --pid "$card_pid" 2>/dev/null | tail -n 1)
+      wid=$(wait_for_picture "$card_pid" "$name") || fail "$name: $(cat "$log.stderr")"
       focus_back_stopped "$how" "$wid"
       if [ "$how" = fresh ]; then
         wait_for_card 5

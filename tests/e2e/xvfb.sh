@@ -72,6 +72,28 @@ wait_for_window() {
   echo "$wid"
 }
 
+# wait_for_picture <pid> <name>: once the card has drawn a frame (its first
+# comes after the display has opened and key counting has started), prints
+# the id of the window it shows: the full screen may make its window anew
+# while it opens.
+wait_for_picture() {
+  local pid=$1 name=$2 wid="" shot
+  shot=$(mktemp --suffix .png)
+  for _ in $(seq 200); do
+    kill -0 "$pid" 2>/dev/null || { rm -f "$shot"; fail "$name ended at start-up"; }
+    wid=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | tail -n 1)
+    if [ -n "$wid" ] && import -window root "$shot" 2>/dev/null &&
+      [ "$(convert "$shot" -format '%[fx:int(100*mean)]' info:)" -gt 5 ]; then
+      rm -f "$shot"
+      echo "$wid"
+      return 0
+    fi
+    sleep 0.1
+  done
+  rm -f "$shot"
+  fail "$name drew nothing"
+}
+
 # wait_for_card <seconds>: waits that long at most for the card (card_pid)
 # to end, and sets code to its exit code; a card still running then is
 # killed, and code is "still running".
