@@ -119,8 +119,12 @@ SDL_Window* CreateWindow(const DisplayRequest& request) {
     }
   }
   // No mode to switch to: cover the desktop as it is and scale the scene.
+  // The window is made the desktop's size, for without a window manager
+  // nobody makes it so: on a smaller screen it would hang over the edges.
   if (!window) {
-    window = SDL_CreateWindow(title, centred, centred, request.width, request.height, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) desktop = wanted;
+    window = SDL_CreateWindow(title, centred, centred, desktop.w, desktop.h, SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
   return window;
 }
