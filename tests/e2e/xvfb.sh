@@ -1,17 +1,20 @@
 # Sourced by the scripts that run the card under a real X server. Each needs
 # fail() from the caller.
 #
-# start_xvfb <log file> [screen geometry]: starts Xvfb on a display number
-# nobody uses, exports DISPLAY, sets xvfb_pid, and waits until it answers.
-# Numbers are tried at random, and again when another server takes one
-# first, so that scripts running at the same time do not race for one.
+# start_xvfb <log file> [screen geometry] [Xvfb arguments...]: starts Xvfb
+# on a display number nobody uses, exports DISPLAY, sets xvfb_pid, and waits
+# until it answers. Numbers are tried at random, and again when another
+# server takes one first, so that scripts running at the same time do not
+# race for one. Xvfb runs under the command in the array xvfb_under when it
+# names one (for instance (unshare --ipc), which must exec it).
 start_xvfb() {
   local log=$1 geometry=${2:-800x600x24} n
+  shift $(( $# < 2 ? $# : 2 ))
   for n in $(shuf -i 90-599 -n 40); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
     # -noreset: a server that resets when its last client leaves drops whoever
     # connects in that moment.
-    Xvfb ":$n" -screen 0 "$geometry" -nolisten tcp -noreset >"$log" 2>&1 &
+    ${xvfb_under[@]+"${xvfb_under[@]}"} Xvfb ":$n" -screen 0 "$geometry" -nolisten tcp -noreset "$@" >"$log" 2>&1 &
     xvfb_pid=$!
     xvfb_number=$n
     for _ in $(seq 100); do
