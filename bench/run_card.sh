@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Runs the real card under Xvfb and reads what it costs from /proc.
 #
-#   run_card.sh [--screen WxH] [--starts N] [--warmup S] [--seconds S]
-#               [--label TEXT] <program> [NAME=VALUE...] [[--label TEXT] <program> [NAME=VALUE...]]...
+#   run_card.sh [--screen WxH[xD]] [--starts N] [--warmup S] [--seconds S]
+#               [--label TEXT] <program> [NAME=VALUE...] [[--screen WxH[xD]] [--label TEXT] <program> [NAME=VALUE...]]...
 #
+# --screen sets the screen of the programs after it (default 1024x768, at
+# depth 24 unless D says otherwise).
 # NAME=VALUE pairs go into the environment of the program before them (for
 # instance SDL_RENDER_DRIVER=software). Programs given together run at the
 # same time, each under its own Xvfb, so that a comparison shares the
@@ -33,13 +35,13 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 fail() { echo "$*" >&2; exit 1; }
 source "$here/../tests/e2e/xvfb.sh"
-usage="usage: $0 [--screen WxH] [--starts N] [--warmup S] [--seconds S] [--label TEXT] <program> [NAME=VALUE...] ..."
+usage="usage: $0 [--screen WxH[xD]] [--starts N] [--warmup S] [--seconds S] [--label TEXT] <program> [NAME=VALUE...] ..."
 
 screen=1024x768
 starts=5
 warmup=8
 seconds=15
-programs=() labels=() envs=()
+programs=() labels=() envs=() screens=()
 label=""
 while [ $# -gt 0 ]; do
   case $1 in
@@ -56,6 +58,7 @@ while [ $# -gt 0 ]; do
       [ -x "$1" ] || { echo "no program at $1" >&2; exit 2; }
       programs+=("$(realpath "$1")")
       labels+=("${label:-$(basename "$1")}")
+      screens+=("$screen")
       envs+=("")
       label=""; shift ;;
   esac
@@ -87,12 +90,13 @@ median_of() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[i
 # $work/<index>/report.
 measure() {
   local i=$1
-  local program=${programs[$i]} label=${labels[$i]} shim=${shims[$i]} dir="$work/$i"
+  local program=${programs[$i]} label=${labels[$i]} shim=${shims[$i]} screen=${screens[$i]} dir="$work/$i"
   mkdir -p "$dir"
   card_pid=""
   trap stop_card_and_xvfb EXIT
   trap 'exit 1' TERM INT
-  start_xvfb "$dir/xvfb.log" "${screen}x24"
+  [[ $screen == *x*x* ]] || screen+=x24
+  start_xvfb "$dir/xvfb.log" "$screen"
 
   start_card() {  # start_card <log file>; sets card_pid and started_ns
     started_ns=$(now_ns)
@@ -181,7 +185,7 @@ measure() {
       span = (t1 - t0) / 1e9
       secs = (last - start) / 1e9
       rate = n > 1 ? (n - 1) / secs : 0
-      printf "%-30s screen %-9s  CPU %5.1f %% of a core  %4.1f frames/s  VmHWM %6.1f MB  threads %2d  OpenGL %-3s  first picture %s  Xvfb %4.1f %%\n",
+      printf "%-30s screen %-12s  CPU %5.1f %% of a core  %4.1f frames/s  VmHWM %6.1f MB  threads %2d  OpenGL %-3s  first picture %s  Xvfb %4.1f %%\n",
         label, screen, 100 * c / hz / span, rate, hwm / 1024, th, (gl > 0 ? "yes" : "no"), first, 100 * x / hz / span
       if (n < 2) { printf "  too few frames\n"; exit 1 }
       printf "  %d frames over %.1f s: %.3f a second, mean interval %.4f ms, longest %.2f ms, %d over 30 ms; main thread %.2f sleeps a frame; %s\n",

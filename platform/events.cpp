@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/runtime.h"
+#include "platform/x11_input.h"
 
 namespace platform {
 
@@ -32,12 +33,14 @@ void HandleEvent(const SDL_Event& e) {
         }
       }
       break;
-    case SDL_WINDOWEVENT:
-      if (e.window.event != SDL_WINDOWEVENT_FOCUS_GAINED) break;
+    case SDL_SYSWMEVENT: {
+      ServerKeyEvent server_event;
+      if (e.syswm.msg == nullptr || !X11KeyEventOf(*e.syswm.msg, server_event)) break;
       for (const EventHandler& handler : Handlers()) {
-        if (handler.focus_gained) handler.focus_gained();
+        if (handler.server_key) handler.server_key(server_event);
       }
       break;
+    }
     default:
       // Close requests (SDL_QUIT, the window's close event) end nothing: only
       // the program decides when it ends.
@@ -150,6 +153,9 @@ void StartEventsModule() {
   if (SDL_Init(SDL_INIT_EVENTS) != 0) {
     throw RuntimeError(std::string("Cannot start the system events: ") + SDL_GetError());
   }
+  // The display server's own events, each just before the SDL events made of
+  // it: the keyboard reads the server's order of the keys from them.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   started = true;
 }
 

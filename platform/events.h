@@ -5,6 +5,8 @@
 // they are handled here, on the main thread; no other thread takes part. The
 // modules that count them sign up here when they start.
 
+#include "platform/server_keys.h"
+
 namespace platform {
 
 // Handles every pending event: the queued input and each timer deadline that
@@ -23,13 +25,14 @@ void StartEventsModule();
 struct EventHandler {
   // A key went down or up (SDL's key code and scancode).
   void (*key)(int sdl_keycode, int sdl_scancode, bool pressed, bool repeat) = nullptr;
+  // An event of the display's server, just before the key events that SDL
+  // makes of it.
+  void (*server_key)(const ServerKeyEvent& event) = nullptr;
   // Counts every deadline that has passed.
   void (*count_deadlines)() = nullptr;
   // Whole milliseconds, rounded up, until the next deadline; 0 when one has
   // passed and is not yet counted, -1 when there is none.
   int (*ms_to_next_deadline)() = nullptr;
-  // The display's window got the keyboard focus.
-  void (*focus_gained)() = nullptr;
   // The file descriptor the module's input arrives on (the display's
   // connection), -1 while it has none. Waits watch it themselves.
   int (*input_fd)() = nullptr;

@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <array>
+#include <cstdint>
+#include <utility>
 
 #include "platform/events.h"
 #include "platform/graphics.h"
@@ -14,10 +16,103 @@ namespace {
 
 constexpr int kKeyCount = 256;
 
+// Whether a key-down that SDL reports is a hit, as the display's server
+// orders its events. SDL knows only the keys it saw go down in its own
+// focused window: a key held since before comes first by its auto-repeat,
+// looking like a fresh press, and its release is dropped. The server says
+// which of its keys are down when counting starts (a keymap query, placed in
+// its stream by serial) and after each focus or pointer entry (its keymap
+// event); each of its events reaches us just before the SDL events made of
+// it. So a key is held from the point where the server said so, never by
+// when we happened to look.
+class ServerOrder {
+ public:
+  enum class Verdict {
+    kSdlRule,      // nothing from the server: SDL's repeat flag decides
+    kHit,          // a press of a key that was up
+    kNoHit,        // a key that was down already
+    kBeforeStart,  // made before counting started
+  };
+
+  // Counting starts at `start`: nothing made before it counts, and the keys
+  // it names are held.
+  void Start(const ServerKeymapAt& start) {
+    *this = {};
+    active_ = true;
+    start_serial_ = start.serial;
+    down_ = start.keymap;
+    next_ = Verdict::kBeforeStart;
+  }
+  void Stop() { *this = {}; }
+
+  void Handle(const ServerKeyEvent& event) {
+    if (!active_) return;
+    const ServerKeyEvent previous = std::exchange(last_, event);
+    once_ = false;
+    if (static_cast<long>(event.serial - start_serial_) < 0) {
+      next_ = Verdict::kBeforeStart;
+      return;
+    }
+    switch (event.kind) {
+      case ServerKeyEvent::Kind::kPress: {
+        // Servers without detectable auto-repeat send a repeat as a release
+        // and a press at the same moment, as SDL also knows.
+        const bool repeat = previous.kind == ServerKeyEvent::Kind::kRelease && previous.keycode == event.keycode &&
+                            event.time - previous.time < 2;
+        next_ = KeyIn(down_, event.keycode) || repeat ? Verdict::kNoHit : Verdict::kHit;
+        once_ = true;
+        Set(event.keycode, true);
+        break;
+      }
+      case ServerKeyEvent::Kind::kRelease:
+        Set(event.keycode, false);
+        next_ = Verdict::kSdlRule;
+        break;
+      case ServerKeyEvent::Kind::kKeymap:
+        down_ = event.keymap;
+        // SDL may follow it with presses of the modifiers held.
+        next_ = Verdict::kNoHit;
+        break;
+      case ServerKeyEvent::Kind::kFocusIn:
+        next_ = Verdict::kNoHit;  // the same
+        break;
+      case ServerKeyEvent::Kind::kOther:
+        next_ = Verdict::kSdlRule;
+        break;
+    }
+  }
+
+  // What the next key-down that SDL reports is. A press of the server's is
+  // one key-down; what SDL makes of a keymap or a focus may be several.
+  Verdict Take() {
+    const Verdict verdict = next_;
+    if (once_) {
+      next_ = Verdict::kSdlRule;
+      once_ = false;
+    }
+    return verdict;
+  }
+
+ private:
+  void Set(unsigned keycode, bool down) {
+    if (keycode >= down_.size() * 8) return;
+    const auto bit = static_cast<std::uint8_t>(1u << (keycode % 8));
+    down_[keycode / 8] = static_cast<std::uint8_t>(down ? down_[keycode / 8] | bit : down_[keycode / 8] & ~bit);
+  }
+
+  bool active_ = false;
+  unsigned long start_serial_ = 0;
+  ServerKeymap down_{};
+  ServerKeyEvent last_;
+  Verdict next_ = Verdict::kSdlRule;
+  bool once_ = false;
+};
+
 struct KeyboardState {
   bool counting = false;
   std::array<int, kKeyCount> hits{};
   std::array<bool, kKeyCount> down{};
+  ServerOrder server;
 
   void Clear() {
     hits.fill(0);
@@ -32,7 +127,7 @@ KeyboardState& Keys() {
 
 bool InRange(int key) { return key >= 0 && key < kKeyCount; }
 
-detail::HeldKeysSource held_keys = KeysDownUnseen;
+detail::KeymapSource keymap_source = DisplayKeymapNow;
 
 // Keys whose code does not depend on the layout: named keys, the digit row
 // (as on Windows, also where the layout types other characters there) and the
@@ -121,28 +216,30 @@ void HandleKeyEvent(int sdl_keycode, int sdl_scancode, bool pressed, bool repeat
   if (key <= 0 || key >= kKeyCount) return;
   if (!pressed) {
     keys.down[key] = false;
-  } else if (!repeat && !keys.down[key]) {
-    // Only a press of a key that is up is a hit; auto-repeat adds none, and a
-    // key already down when counting started counts after its release.
-    keys.down[key] = true;
+    return;
+  }
+  // Only a press of a key that was up is a hit, and only a hit makes a key
+  // down: a key held since before counting started is not.
+  bool hit = false;
+  switch (keys.server.Take()) {
+    case ServerOrder::Verdict::kBeforeStart:
+    case ServerOrder::Verdict::kNoHit:
+      break;
+    case ServerOrder::Verdict::kHit:
+      hit = true;
+      break;
+    case ServerOrder::Verdict::kSdlRule:
+      hit = !repeat && !keys.down[key];  // auto-repeat adds none
+      break;
+  }
+  if (hit) {
     ++keys.hits[key];
+    keys.down[key] = true;
   }
 }
 
-// Marks the keys that are down now as held: a key held since before the
-// start, or since before the window got the focus, may first be reported by
-// its auto-repeat, looking like a fresh press. It counts only once released.
-void MarkHeldKeys() {
-  KeyboardState& keys = Keys();
-  for (const int scancode : held_keys()) {
-    const auto sc = static_cast<SDL_Scancode>(scancode);
-    const int key = VirtualKey(SDL_GetKeyFromScancode(sc), sc);
-    if (InRange(key) && key > 0) keys.down[key] = true;
-  }
-}
-
-void HandleFocusGained() {
-  if (Keys().counting) MarkHeldKeys();
+void HandleServerKeyEvent(const ServerKeyEvent& event) {
+  if (Keys().counting) Keys().server.Handle(event);
 }
 
 }  // namespace
@@ -167,19 +264,28 @@ void FlushKeyboard() {
 }
 
 void detail::StartKeyboard() {
-  // Presses already queued happened before the start: let them go uncounted.
-  PollSystem();
   KeyboardState& keys = Keys();
   keys.Clear();
-  MarkHeldKeys();
+  ServerKeymapAt start;
+  if (keymap_source(start)) {
+    // What the server made before its answer is not counted, whether or not
+    // it has been read yet; what it made after is, however soon.
+    keys.server.Start(start);
+  } else {
+    // Presses already queued happened before the start: let them go uncounted.
+    keys.server.Stop();
+    PollSystem();
+    keys.Clear();
+  }
   keys.counting = true;
 }
 
-void detail::SetHeldKeysSource(HeldKeysSource source) { held_keys = source ? source : KeysDownUnseen; }
+void detail::SetKeymapSource(KeymapSource source) { keymap_source = source ? source : DisplayKeymapNow; }
 
 void detail::StopKeyboard() {
   KeyboardState& keys = Keys();
   keys.counting = false;
+  keys.server.Stop();
   keys.Clear();
 }
 
@@ -187,7 +293,7 @@ void StartKeyboardModule() {
   static bool started = false;
   if (started) return;
   started = true;
-  AddEventHandler({.key = HandleKeyEvent, .focus_gained = HandleFocusGained});
+  AddEventHandler({.key = HandleKeyEvent, .server_key = HandleServerKeyEvent});
   AddDisplayListener(detail::StartKeyboard, detail::StopKeyboard);
 }
 

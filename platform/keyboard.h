@@ -3,7 +3,7 @@
 // Keyboard polling with Windows virtual-key codes: Space is 32, a letter key
 // is the ASCII code of its upper-case letter whatever Shift or Caps Lock say.
 
-#include <vector>
+#include "platform/server_keys.h"
 
 namespace platform {
 
@@ -33,11 +33,12 @@ namespace detail {
 void StartKeyboard();
 void StopKeyboard();
 
-// Where the keyboard learns which keys are held so: SDL scancodes. The
-// display's by default; tests put in their own, nullptr gives the default
-// back.
-using HeldKeysSource = std::vector<int> (*)();
-void SetHeldKeysSource(HeldKeysSource source);
+// Where the keyboard learns, when counting starts, which keys the display's
+// server has down, and at which point of its events: the display's by
+// default; tests put in their own, nullptr gives the default back. False
+// where no server can be asked: then SDL's own reports decide.
+using KeymapSource = bool (*)(ServerKeymapAt& keymap);
+void SetKeymapSource(KeymapSource source);
 
 }  // namespace detail
 

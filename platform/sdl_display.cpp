@@ -12,12 +12,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/cpu_backend.h"
 #include "platform/gpu_backend.h"
 #include "platform/runtime.h"
 #include "platform/sdl_window.h"
+#include "platform/x11_frame.h"
 #include "platform/x11_input.h"
 
 namespace platform {
@@ -119,8 +119,12 @@ SDL_Window* CreateWindow(const DisplayRequest& request) {
     }
   }
   // No mode to switch to: cover the desktop as it is and scale the scene.
+  // The window is made the desktop's size, for without a window manager
+  // nobody makes it so: on a smaller screen it would hang over the edges.
   if (!window) {
-    window = SDL_CreateWindow(title, centred, centred, request.width, request.height, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) desktop = wanted;
+    window = SDL_CreateWindow(title, centred, centred, desktop.w, desktop.h, SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
   return window;
 }
@@ -165,8 +169,9 @@ SDL_Renderer* CreateRenderer(SDL_Window* window, bool windowless, const DisplayR
   return renderer;
 }
 
-// The back ends draw on displays of 15 bits per pixel or more: SDL knows no
-// pixel format for fewer, and draws nothing there. False with the reason.
+// The back ends draw on TrueColor displays of 15 bits per pixel or more: SDL
+// knows no pixel format for fewer, and draws nothing there. False with the
+// reason.
 bool DepthSupported(std::string& why) {
   SDL_DisplayMode desktop{};
   if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return true;  // the window will tell
@@ -176,10 +181,13 @@ bool DepthSupported(std::string& why) {
   }
   int depth = SDL_BITSPERPIXEL(format);
   if (format == SDL_PIXELFORMAT_UNKNOWN) {
-    // Only the server knows: a window of its own, never shown, asks it.
+    // Only the server knows: a window of its own, never shown, asks it. SDL
+    // has no format for some deep-colour visuals, which are drawn all the same.
     if (SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN)) {
+      const bool colour_fields = X11TrueColourDepth(probe) >= 15;
       depth = X11WindowDepth(probe);
       SDL_DestroyWindow(probe);
+      if (colour_fields) return true;
     }
   }
   why = depth > 0 ? "the display's colour depth, " + std::to_string(depth) + " bits per pixel, is not supported"
@@ -253,10 +261,17 @@ std::unique_ptr<Backend> OpenBackend(const DisplayRequest& request, std::string&
       if (!window) return nullptr;
     }
   }
-  // A window without pixels of its own (no framebuffer on this driver) takes a renderer.
-  if (choice == BackendChoice::kCpu && SDL_GetWindowSurface(window->get())) {
-    return MakeCpuBackend(std::make_unique<WindowSurface>(std::move(window)), request.width, request.height);
+  if (choice == BackendChoice::kCpu) {
+    if (SDL_GetWindowSurface(window->get())) {
+      return MakeCpuBackend(std::make_unique<WindowSurface>(std::move(window)), request.width, request.height);
+    }
+    // SDL gives no pixels on a visual it has no format for (deep colour):
+    // Xlib shows the frames there.
+    if (std::unique_ptr<FrameTarget> frame = MakeX11Frame(window)) {
+      return MakeCpuBackend(std::move(frame), request.width, request.height);
+    }
   }
+  // A window without pixels of its own (no framebuffer on this driver) takes a renderer.
   SDL_Renderer* renderer = CreateRenderer(window->get(), windowless, request);
   if (!renderer) {
     why = SDL_GetError();
@@ -270,22 +285,9 @@ int DisplayInputFd() {
   return window != nullptr ? window->input_fd() : -1;
 }
 
-std::vector<int> KeysDownUnseen() {
-  const Window* open = Window::Open();
-  if (open == nullptr) return {};
-  SDL_Window* window = open->get();
-  int count = 0;
-  const Uint8* down = SDL_GetKeyboardState(&count);
-  // Keys SDL has seen go down are not held from elsewhere: their presses are
-  // on their way as they are.
-  const std::vector<Uint8> seen(down, down + count);
-  if (!X11ReportKeysDown(window)) return {};
-  SDL_PumpEvents();
-  std::vector<int> scancodes;
-  for (int scancode = 0; scancode < count; ++scancode) {
-    if (down[scancode] && !seen[scancode]) scancodes.push_back(scancode);
-  }
-  return scancodes;
+bool DisplayKeymapNow(ServerKeymapAt& keymap) {
+  const Window* window = Window::Open();
+  return window != nullptr && X11KeymapNow(window->get(), keymap);
 }
 
 }  // namespace platform

@@ -4,9 +4,9 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/backend.h"
+#include "platform/server_keys.h"
 
 namespace platform {
 
@@ -33,10 +33,8 @@ std::unique_ptr<Backend> OpenBackend(const DisplayRequest& request, std::string&
 // connection); -1 with no window open, or on a driver that has none.
 int DisplayInputFd();
 
-// The SDL scancodes of the keys that the display's server has down and SDL
-// never saw go down: held since before the window opened or got the focus.
-// SDL is told of them on the way, so that it reports their auto-repeat as
-// repeats, and their release. Empty where the server cannot be asked.
-std::vector<int> KeysDownUnseen();
+// The keys that the display's server has down now, with the place of that
+// answer among the events it sends; false where the server cannot be asked.
+bool DisplayKeymapNow(ServerKeymapAt& keymap);
 
 }  // namespace platform

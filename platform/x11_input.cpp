@@ -1,7 +1,8 @@
 #include "platform/x11_input.h"
 
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -31,27 +32,40 @@ int X11InputFd(SDL_Window* window) {
   return display != nullptr ? ConnectionNumber(display) : -1;
 }
 
-bool X11ReportKeysDown(SDL_Window* window) {
-  ::Window xwindow = 0;
-  ::Display* display = XConnectionOf(window, &xwindow);
+bool X11KeymapNow(SDL_Window* window, ServerKeymapAt& keymap) {
+  ::Display* display = XConnectionOf(window, nullptr);
   if (display == nullptr) return false;
+  // Only the main thread uses this connection: the query is the next
+  // request, and each event carries the last request handled before it.
+  keymap.serial = NextRequest(display);
   char keys[32];
   XQueryKeymap(display, keys);
-  // Each key down becomes a press at the head of the window's own queue, read
-  // by SDL as it reads the server's: SDL maps it to a key as it maps the real
-  // ones, and then takes its auto-repeat as repeats and its release as one.
-  constexpr int kFirstKeycode = 8;  // X keycodes start here
-  for (int keycode = kFirstKeycode; keycode < 256; ++keycode) {
-    if ((keys[keycode / 8] & (1 << (keycode % 8))) == 0) continue;
-    XEvent press{};
-    press.xkey.type = KeyPress;
-    press.xkey.display = display;
-    press.xkey.window = xwindow;
-    press.xkey.root = DefaultRootWindow(display);
-    press.xkey.time = CurrentTime;
-    press.xkey.keycode = static_cast<unsigned>(keycode);
-    press.xkey.same_screen = True;
-    XPutBackEvent(display, &press);
+  std::copy(std::begin(keys), std::end(keys), keymap.keymap.begin());
+  return true;
+}
+
+bool X11KeyEventOf(const SDL_SysWMmsg& message, ServerKeyEvent& event) {
+  if (message.subsystem != SDL_SYSWM_X11) return false;
+  const XEvent& x = message.msg.x11.event;
+  event = {};
+  event.serial = x.xany.serial;
+  switch (x.type) {
+    case KeyPress:
+    case KeyRelease:
+      event.kind = x.type == KeyPress ? ServerKeyEvent::Kind::kPress : ServerKeyEvent::Kind::kRelease;
+      event.keycode = x.xkey.keycode;
+      event.time = x.xkey.time;
+      break;
+    case KeymapNotify:
+      event.kind = ServerKeyEvent::Kind::kKeymap;
+      // Its first byte (key codes 0 to 7, which no key has) is not sent.
+      std::copy(std::begin(x.xkeymap.key_vector) + 1, std::end(x.xkeymap.key_vector), event.keymap.begin() + 1);
+      break;
+    case FocusIn:
+      event.kind = ServerKeyEvent::Kind::kFocusIn;
+      break;
+    default:
+      break;
   }
   return true;
 }

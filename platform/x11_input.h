@@ -1,9 +1,13 @@
 #pragma once
 
 // What the platform asks the X server itself, beside SDL: the connection that
-// a window's input arrives on, the keys that are down, and a window's depth.
+// a window's input arrives on, the keys that are down, a window's depth, and
+// what its events say of the keys.
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+
+#include "platform/server_keys.h"
 
 namespace platform {
 
@@ -11,13 +15,14 @@ namespace platform {
 // not on X11.
 int X11InputFd(SDL_Window* window);
 
-// Tells SDL, through the window's event queue, of every key that the X server
-// has down now: SDL sees a key go down only in a window of its own that has
-// the focus, so a key held since before would come first as an auto-repeat
-// that looks like a fresh press, and its release would be dropped. The
-// presses reach SDL when it next reads its events. False when the window is
+// The keys that the X server has down now, with the place of that answer in
+// the stream of events that SDL reads for `window`. False when the window is
 // not on X11.
-bool X11ReportKeysDown(SDL_Window* window);
+bool X11KeymapNow(SDL_Window* window, ServerKeymapAt& keymap);
+
+// The X event that SDL passed on as `message`, as far as the keys go. False
+// when it does not come from X11.
+bool X11KeyEventOf(const SDL_SysWMmsg& message, ServerKeyEvent& event);
 
 // The bits per pixel of `window` on the X server; 0 when it is not on X11.
 int X11WindowDepth(SDL_Window* window);

@@ -95,34 +95,44 @@ TEST(CpuBackendTest, DrawsStraightIntoAWindowOfTheDisplaysSize) {
   EXPECT_EQ(read->PixelPtr(1, 1)[3], 0) << "outside the display";
 }
 
-// Full screen on a 1920 x 1080 screen: the display becomes 1440 x 1080 in the
-// middle, each window pixel showing the display pixel under its centre,
-// between black bars.
-TEST(CpuBackendTest, ScalesIntoALargerWindowWithTheAspectKept) {
+// Full screen on a screen larger or smaller than the display: the display is
+// scaled to the screen's height (or width) in the middle, each window pixel
+// showing the display pixel under its centre, between black bars.
+TEST(CpuBackendTest, ScalesIntoAWindowOfAnotherSizeWithTheAspectKept) {
   InitPlatform();
-  Fixture f(1920, 1080);
   Ref<TImage> coded = CodedScreen();
-  for (int frame = 0; frame < 2; ++frame) {
-    f.backend->Clear(0, 0, 0);
-    f.backend->DrawPicture(*coded, 0, 0, 0, 0, 0, kSolid);
-    f.backend->Present();
-  }
-  // The bars go out once, with the first frame; after that only the picture.
-  EXPECT_EQ(f.window->shown, (std::vector<Shown>{{0, 0, 1920, 1080}, {240, 0, 1440, 1080}}));
-  int wrong = 0;
-  for (int y = 0; y < 1080; ++y) {
-    for (int x = 0; x < 1920; ++x) {
-      const bool in_picture = x >= 240 && x < 1680;
-      const std::uint32_t want =
-          in_picture ? CodeOf(static_cast<int>((x - 240 + 0.5) / 2.25), static_cast<int>((y + 0.5) / 2.25)) : 0u;
-      if (f.At(x, y) != want && ++wrong <= 5) {
-        ADD_FAILURE() << "window pixel " << x << "," << y << ": " << std::hex << f.At(x, y) << ", want " << want;
+  struct Case {
+    int width, height;  // the window
+    Shown picture;      // where the display lands in it
+  };
+  for (const Case& c :
+       {Case{1920, 1080, {240, 0, 1440, 1080}}, Case{480, 320, {27, 0, 426, 320}}, Case{320, 240, {0, 0, 320, 240}}}) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    Fixture f(c.width, c.height);
+    for (int frame = 0; frame < 2; ++frame) {
+      f.backend->Clear(0, 0, 0);
+      f.backend->DrawPicture(*coded, 0, 0, 0, 0, 0, kSolid);
+      f.backend->Present();
+    }
+    // The bars go out once, with the first frame; after that only the picture.
+    EXPECT_EQ(f.window->shown, (std::vector<Shown>{{0, 0, c.width, c.height}, c.picture}));
+    const Shown& p = c.picture;
+    int wrong = 0;
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        const bool in_picture = x >= p.x && x < p.x + p.width && y >= p.y && y < p.y + p.height;
+        const std::uint32_t want = in_picture ? CodeOf(static_cast<int>((x - p.x + 0.5) * 640 / p.width),
+                                                       static_cast<int>((y - p.y + 0.5) * 480 / p.height))
+                                              : 0u;
+        if (f.At(x, y) != want && ++wrong <= 5) {
+          ADD_FAILURE() << "window pixel " << x << "," << y << ": " << std::hex << f.At(x, y) << ", want " << want;
+        }
       }
     }
+    EXPECT_EQ(wrong, 0);
+    // What tests read back is the display itself, not the window.
+    EXPECT_EQ(f.backend->Read(639, 479, 1, 1)->PixelPtr(0, 0)[0], 639 & 255);
   }
-  EXPECT_EQ(wrong, 0);
-  // What tests read back is the display itself, not the window.
-  EXPECT_EQ(f.backend->Read(639, 479, 1, 1)->PixelPtr(0, 0)[0], 639 & 255);
 }
 
 // A window taller than 4:3 gets bars above and below; one that changes size

@@ -2,8 +2,9 @@
 # End-to-end: each program under a real X server (Xvfb). A screenshot after
 # about two seconds must show the background and the first tile layers;
 # Alt+F4 must change nothing; Space must end the program with exit code 0 and
-# nothing on standard error. A Space already held when the program starts
-# must not end it; the next hit does. First, without any display, each must
+# nothing on standard error. A Space already held when the program starts,
+# or while its window gets the focus back, must not end it; the next hit
+# does, as does a hit as soon as the focus is back. First, without any display, each must
 # refuse to start with one line saying why; last, on an 8-bit display, with
 # one line naming the depth.
 # Usage: run.sh <kittycard> <kittycard-windowed> <output dir>
@@ -16,7 +17,7 @@ mkdir -p "$out"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-for tool in Xvfb xdotool xwininfo convert; do
+for tool in Xvfb xdotool xev convert; do
   command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 
@@ -112,30 +113,35 @@ check_program() {
 #   0.1    the same, released 0.1 s after the window shows, before the
 #          auto-repeat starts (660 ms after the press on Xvfb): the program
 #          sees nothing of the key before its release;
-#   focus  pressed while another window has the focus, and held 2 s after
-#          the program's window gets it back.
+#   held   pressed while another window has the focus, the program stopped
+#          while its window gets the focus back (focus_back_stopped).
+# With <how> fresh, Space is hit instead as soon as the focus is back, the
+# program stopped the same way: that hit ends it.
 check_held_space() {
   local name=$1 program=$2 how=$3 wid
   local log="$out/$name.held-$how"
-  if [ "$how" = focus ]; then
-    "$program" >"$log.stdout" 2>"$log.stderr" &
-    card_pid=$!
-    wid=$(wait_for_window "$card_pid" "$name") || fail "$name: $(cat "$log.stderr")"
-    # The pointer off the window, so that the press goes to the root window.
-    xdotool mousemove 2 2
-    xdotool windowfocus --sync "$(xwininfo -root | awk '/Window id/ {print $4}')"
-    xdotool keydown space
-    sleep 0.2
-    xdotool windowfocus --sync "$wid"
-    sleep 2
-  else
-    xdotool keydown space
-    "$program" >"$log.stdout" 2>"$log.stderr" &
-    card_pid=$!
-    wid=$(wait_for_window "$card_pid" "$name") || { xdotool keyup space; fail "$name: $(cat "$log.stderr")"; }
-    sleep "$how"
-  fi
-  xdotool keyup space
+  case $how in
+    held | fresh)
+      "$program" >"$log.stdout" 2>"$log.stderr" &
+      card_pid=$!
+      wid=$(wait_for_picture "$card_pid" "$name") || fail "$name: $(cat "$log.stderr")"
+      focus_back_stopped "$how" "$wid"
+      if [ "$how" = fresh ]; then
+        wait_for_card 5
+        [ "$code" = 0 ] || fail "$name did not end with exit code 0 on Space hit as the focus came back: $code"
+        echo "$name: a Space hit as the focus came back, the program stopped meanwhile, ended it"
+        return
+      fi
+      ;;
+    *)
+      xdotool keydown space
+      "$program" >"$log.stdout" 2>"$log.stderr" &
+      card_pid=$!
+      wid=$(wait_for_window "$card_pid" "$name") || { xdotool keyup space; fail "$name: $(cat "$log.stderr")"; }
+      sleep "$how"
+      xdotool keyup space
+      ;;
+  esac
   sleep 0.3
   kill -0 "$card_pid" 2>/dev/null || fail "$name ended on a Space held ($how): $(cat "$log.stderr")"
   xdotool windowfocus --sync "$wid" 2>/dev/null || true
@@ -147,12 +153,12 @@ check_held_space() {
 
 check_program kittycard-windowed "$windowed"
 check_program kittycard "$fullscreen"
-for how in 3 0.1; do
+start_other_window
+for how in 3 0.1 held fresh; do
   check_held_space kittycard-windowed "$windowed" "$how"
   check_held_space kittycard "$fullscreen" "$how"
 done
-# Full screen leaves no room for the pointer to be off the window.
-check_held_space kittycard-windowed "$windowed" focus
+kill "$other_pid" 2>/dev/null
 
 # An 8-bit display: a depth the programs do not draw in, said in one line.
 stop_xvfb
