@@ -5,7 +5,7 @@
 
 # What the card needs to build; what the tests (and clang-tidy, and the
 # end-to-end test under a real X server) add; what the benchmarks add.
-CARD_PACKAGES := build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev libfreetype-dev
+CARD_PACKAGES := build-essential cmake pkg-config libsdl2-dev libx11-dev libxext-dev libpng-dev libfreetype-dev
 TEST_PACKAGES := libgtest-dev libbenchmark-dev zlib1g-dev clang-tidy xvfb x11-utils xdotool imagemagick
 BENCH_PACKAGES := libbenchmark-dev xvfb x11-utils xdotool
 PACKAGES := $(sort $(CARD_PACKAGES) $(TEST_PACKAGES) $(BENCH_PACKAGES))

@@ -26,29 +26,19 @@
 # build/tests/libkittycard-slow-keymap.so; "none" for none).
 set -uo pipefail
 
-here=$(cd "$(dirname "$0")" && pwd)
-fail() { echo "$*" >&2; exit 2; }
-source "$here/e2e/xvfb.sh"
 how=${1:-}
-case $how in held | fresh | now | release) ;; *) fail "usage: $0 <held|fresh|now|release> [program] [tries]" ;; esac
-program=${2:-$here/../build/kittycard-windowed}
-tries=${3:-20}
-out=${OUT:-$(mktemp -d /tmp/focus-keys.XXXXXX)}
+case $how in held | fresh | now | release) ;; *) echo "usage: $0 <held|fresh|now|release> [program] [tries]" >&2; exit 2 ;; esac
+shift
+default_tries=20
+source "$(dirname "$0")/tries.sh"
+command -v xev >/dev/null || fail "xev is not installed"
 shim=${SHIM:-$here/../build/tests/libkittycard-slow-keymap.so}
-mkdir -p "$out"
-
-for tool in Xvfb xdpyinfo xdotool xev; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
-[ -x "$program" ] || fail "no program at $program"
-program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
 preload=()
 if [ "$shim" != none ]; then
   [ -f "$shim" ] || fail "no keymap delay shim at $shim (build the tests, or SHIM=none)"
   preload=(env "LD_PRELOAD=$(realpath "$shim")")
 fi
 
-card_pid=""
 other_pid=""
 cleanup() {
   [ -n "$other_pid" ] && kill "$other_pid" 2>/dev/null

@@ -1,5 +1,6 @@
 # Sourced, with their arguments ([program] [tries]), by the scripts that try
-# the card again and again under Xvfb (space_hits.sh, xkill.sh). Gives them
+# the card again and again under Xvfb (space_hits.sh, xkill.sh,
+# focus_keys.sh once it has taken its own first argument). Gives them
 # fail(), the helpers of e2e/xvfb.sh and a trap that ends the card and the
 # server on the way out, and sets
 #   program  the card to try, as an absolute path: build/kittycard-windowed
