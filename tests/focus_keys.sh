@@ -31,7 +31,7 @@ case $how in held | fresh | now | release) ;; *) echo "usage: $0 <held|fresh|now
 shift
 default_tries=20
 source "$(dirname "$0")/tries.sh"
-command -v xev >/dev/null || fail "xev is not installed"
+need_tools xev
 shim=${SHIM:-$here/../build/tests/libkittycard-slow-keymap.so}
 preload=()
 if [ "$shim" != none ]; then

@@ -17,9 +17,7 @@ tries=${2:-$default_tries}
 out=${OUT:-$(mktemp -d "/tmp/$(basename "$0" .sh).XXXXXX")}
 mkdir -p "$out"
 
-for tool in Xvfb xdpyinfo xdotool; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
+need_tools Xvfb xdpyinfo xdotool
 [ -x "$program" ] || fail "no program at $program"
 program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
 

@@ -1,25 +1,32 @@
 #!/usr/bin/env bash
-# End-to-end: each program under a real X server (Xvfb). A screenshot after
-# about two seconds must show the background and the first tile layers;
-# Alt+F4 must change nothing; Space must end the program with exit code 0 and
-# nothing on standard error. A Space already held when the program starts,
-# or while its window gets the focus back, must not end it; the next hit
-# does, as does a hit as soon as the focus is back. First, without any display, each must
-# refuse to start with one line saying why; last, on an 8-bit display, with
-# one line naming the depth.
-# Usage: run.sh <kittycard> <kittycard-windowed> <output dir>
+# End-to-end: each program under a real X server (Xvfb), in parts that CTest
+# runs side by side, each on its own server:
+#   refusals         without any display, each program refuses to start
+#                    with one line saying why; on an 8-bit display, with one
+#                    line naming the depth;
+#   show-<program>   a screenshot after about two seconds shows the
+#                    background and the first tile layers; Alt+F4 changes
+#                    nothing; Space ends the program with exit code 0 and
+#                    nothing on standard error;
+#   held-<program>   a Space already held when the program starts does not
+#                    end it; the next hit does;
+#   focus-<program>  a Space held while its window gets the focus back does
+#                    not end it, the program stopped meanwhile; the next hit
+#                    does, as does a hit as soon as the focus is back.
+# <program> is windowed or fullscreen; "all" (the default) runs every part.
+# Usage: run.sh <kittycard> <kittycard-windowed> <output dir> [part]
 set -uo pipefail
 
 fullscreen=$1
 windowed=$2
 out=$3
+part=${4:-all}
 mkdir -p "$out"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-for tool in Xvfb xdotool xev convert; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
+source "$(dirname "$0")/xvfb.sh"
+need_tools Xvfb xdotool xev convert
 
 # refuses <name> <output> <expected line> <command...>: the command ends at
 # once with a non-zero exit code and that one line on standard error, nothing
@@ -35,21 +42,33 @@ refuses() {
 }
 
 # Without any display, each program ends at once with its reason and a
-# non-zero exit code, rather than running unseen on an off-screen driver.
-for program in "$windowed" "$fullscreen"; do
-  name=$(basename "$program")
-  if [ "$program" = "$windowed" ]; then what="window"; else what="display at depth 32"; fi
-  refuses "$name without a display" "$out/$name.nodisplay" \
-    "cannot open the 640 x 480 $what: no display: neither DISPLAY nor WAYLAND_DISPLAY is set" \
-    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$program"
-  refuses "$name with a Wayland display but no XDG_RUNTIME_DIR" "$out/$name.nowayland" \
-    "cannot open the 640 x 480 $what: no display: DISPLAY is not set, and WAYLAND_DISPLAY needs XDG_RUNTIME_DIR, which is not set" \
-    env -u DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER WAYLAND_DISPLAY=nonsense "$program"
-  echo "$name: without a display it ends at once, saying why in one line"
-done
+# non-zero exit code, rather than running unseen on an off-screen driver; on
+# an 8-bit display, a depth the programs do not draw in, it says so in one
+# line.
+check_refusals() {
+  local program name what
+  for program in "$windowed" "$fullscreen"; do
+    name=$(basename "$program")
+    if [ "$program" = "$windowed" ]; then what="window"; else what="display at depth 32"; fi
+    refuses "$name without a display" "$out/$name.nodisplay" \
+      "cannot open the 640 x 480 $what: no display: neither DISPLAY nor WAYLAND_DISPLAY is set" \
+      env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$program"
+    refuses "$name with a Wayland display but no XDG_RUNTIME_DIR" "$out/$name.nowayland" \
+      "cannot open the 640 x 480 $what: no display: DISPLAY is not set, and WAYLAND_DISPLAY needs XDG_RUNTIME_DIR, which is not set" \
+      env -u DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER WAYLAND_DISPLAY=nonsense "$program"
+    echo "$name: without a display it ends at once, saying why in one line"
+  done
+  start_xvfb "$out/xvfb8.log" 640x480x8
+  for program in "$windowed" "$fullscreen"; do
+    name=$(basename "$program")
+    if [ "$program" = "$windowed" ]; then what="window"; else what="display at depth 32"; fi
+    refuses "$name on an 8-bit display" "$out/$name.depth8" \
+      "cannot open the 640 x 480 $what: the display's colour depth, 8 bits per pixel, is not supported" "$program"
+  done
+  stop_xvfb
+  echo "both programs refuse an 8-bit display in one line"
+}
 
-source "$(dirname "$0")/xvfb.sh"
-start_xvfb "$out/xvfb.log"
 trap stop_card_and_xvfb EXIT
 
 # mean(channel) of a region of a screenshot, 0..255
@@ -151,23 +170,42 @@ check_held_space() {
   echo "$name: a Space held ($how) did not end it; the next hit did"
 }
 
-check_program kittycard-windowed "$windowed"
-check_program kittycard "$fullscreen"
-start_other_window
-for how in 3 0.1 held fresh; do
-  check_held_space kittycard-windowed "$windowed" "$how"
-  check_held_space kittycard "$fullscreen" "$how"
-done
-kill "$other_pid" 2>/dev/null
+# run_part <part>
+run_part() {
+  local program name
+  case $1 in
+    *-windowed) program=$windowed ;;
+    *-fullscreen) program=$fullscreen ;;
+  esac
+  name=$(basename "${program:-}")
+  case $1 in
+    refusals) check_refusals ;;
+    show-*)
+      start_xvfb "$out/$1.xvfb.log"
+      check_program "$name" "$program"
+      ;;
+    held-*)
+      start_xvfb "$out/$1.xvfb.log"
+      check_held_space "$name" "$program" 3
+      check_held_space "$name" "$program" 0.1
+      ;;
+    focus-*)
+      start_xvfb "$out/$1.xvfb.log"
+      start_other_window
+      check_held_space "$name" "$program" held
+      check_held_space "$name" "$program" fresh
+      kill "$other_pid" 2>/dev/null
+      ;;
+    *) fail "no part $1" ;;
+  esac
+  stop_xvfb
+}
 
-# An 8-bit display: a depth the programs do not draw in, said in one line.
-stop_xvfb
-start_xvfb "$out/xvfb8.log" 640x480x8
-for program in "$windowed" "$fullscreen"; do
-  name=$(basename "$program")
-  if [ "$program" = "$windowed" ]; then what="window"; else what="display at depth 32"; fi
-  refuses "$name on an 8-bit display" "$out/$name.depth8" \
-    "cannot open the 640 x 480 $what: the display's colour depth, 8 bits per pixel, is not supported" "$program"
-done
-echo "both programs refuse an 8-bit display in one line"
-echo "end-to-end: both programs behaved"
+if [ "$part" = all ]; then
+  for part in refusals show-windowed show-fullscreen held-windowed held-fullscreen focus-windowed focus-fullscreen; do
+    run_part "$part"
+  done
+else
+  run_part "$part"
+fi
+echo "end-to-end ($part): the programs behaved"

@@ -16,11 +16,8 @@ mkdir -p "$out"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-for tool in Xvfb xdotool import convert; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed"
-done
-
 source "$(dirname "$0")/xvfb.sh"
+need_tools Xvfb xdotool import convert
 
 # Once the frame layer is fully up, about 4.5 s in, the scene's corners are
 # the frame's purple, but the bottom right one, where the star is.

@@ -1,6 +1,14 @@
 # Sourced by the scripts that run the card under a real X server. Each needs
 # fail() from the caller.
 #
+# need_tools <command>...: fails unless each is installed.
+need_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed"
+  done
+}
+
 # start_xvfb <log file> [screen geometry] [Xvfb arguments...]: starts Xvfb
 # on a display number nobody uses, exports DISPLAY, sets xvfb_pid, and waits
 # until it answers. Numbers are tried at random, and again when another
