@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -191,14 +192,13 @@ class GpuBackend final : public Backend {
     if (SDL_RenderSetVSync(renderer_, 1) != 0) return false;
     vsync_on_ = true;
     const double period = 1000.0 / refresh;
-    const double ticks_per_ms = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000.0;
     bool steady = true;
-    std::uint64_t last = SDL_GetPerformanceCounter();
+    std::int64_t last = MonotonicNanoseconds();
     for (int i = 0; i < 3; ++i) {
       Clear(0, 0, 0);
       Present();
-      const std::uint64_t now = SDL_GetPerformanceCounter();
-      const double took = static_cast<double>(now - last) / ticks_per_ms;
+      const std::int64_t now = MonotonicNanoseconds();
+      const double took = static_cast<double>(now - last) / 1e6;
       last = now;
       if (took < period * 0.5 || took > period * 1.5) steady = false;
     }
