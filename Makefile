@@ -119,7 +119,9 @@ art: configure-card
 
 # One frame of the card on each back end, then the real programs under Xvfb:
 # ours on the CPU back end against the GPU back end forced on this machine
-# (OpenGL on Mesa's llvmpipe, and SDL's software renderer).
+# (OpenGL on Mesa's llvmpipe, and SDL's software renderer); last, side by
+# side, the card on a 24-bit screen and on a 30-bit one, where SDL gives it no
+# pixels and its frames go through Xlib.
 CARD := bench/run_card.sh
 bench: configure-bench
 	cmake --build $(BUILD) -j $(JOBS) --target kittycard kittycard-windowed kittycard-bench \
@@ -130,6 +132,8 @@ bench: configure-bench
 	$(CARD) --label "windowed, GPU: SDL software" $(BUILD)/bench/kittycard-windowed-gpu SDL_RENDER_DRIVER=software
 	$(CARD) --screen 1920x1080 --label "full screen, CPU back end" $(BUILD)/kittycard
 	$(CARD) --screen 1920x1080 --label "full screen, GPU: SDL's pick" $(BUILD)/bench/kittycard-gpu
+	$(CARD) --label "windowed, 24 bits" $(BUILD)/kittycard-windowed \
+	  --screen 1024x768x30 --label "windowed, 30 bits: frames put with Xlib" $(BUILD)/kittycard-windowed
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
