@@ -1,5 +1,6 @@
 #include "platform/x11_input.h"
 
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>

@@ -5,7 +5,6 @@
 // what its events say of the keys.
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 
 #include "platform/server_keys.h"
 
