@@ -265,7 +265,6 @@ void FlushKeyboard() {
 
 void detail::StartKeyboard() {
   KeyboardState& keys = Keys();
-  keys.Clear();
   ServerKeymapAt start;
   if (keymap_source(start)) {
     // What the server made before its answer is not counted, whether or not
@@ -275,8 +274,8 @@ void detail::StartKeyboard() {
     // Presses already queued happened before the start: let them go uncounted.
     keys.server.Stop();
     PollSystem();
-    keys.Clear();
   }
+  keys.Clear();
   keys.counting = true;
 }
 

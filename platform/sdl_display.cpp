@@ -184,10 +184,10 @@ bool DepthSupported(std::string& why) {
     // Only the server knows: a window of its own, never shown, asks it. SDL
     // has no format for some deep-colour visuals, which are drawn all the same.
     if (SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN)) {
-      const bool colour_fields = X11TrueColourDepth(probe) >= 15;
-      depth = X11WindowDepth(probe);
+      bool colour_fields = false;
+      depth = X11WindowDepth(probe, &colour_fields);
       SDL_DestroyWindow(probe);
-      if (colour_fields) return true;
+      if (colour_fields && depth >= 15) return true;
     }
   }
   why = depth > 0 ? "the display's colour depth, " + std::to_string(depth) + " bits per pixel, is not supported"

@@ -1,6 +1,5 @@
 #include "platform/x11_frame.h"
 
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -15,28 +14,15 @@
 #include <utility>
 #include <vector>
 
+#include "platform/x11_window.h"
+
 namespace platform {
 
 namespace {
 
-// The X connection and window of `window`, and the window's attributes;
-// false when it is not on X11.
-bool XWindowOf(SDL_Window* window, ::Display*& display, ::Window& xwindow, XWindowAttributes& attributes) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-  display = info.info.x11.display;
-  xwindow = info.info.x11.window;
-  return XGetWindowAttributes(display, xwindow, &attributes) != 0;
-}
-
-// Whether pixels of `visual` are red, green and blue bit fields, each
-// channel's value its intensity: TrueColor, or DirectColor, to which SDL
-// gives a colour map that is a straight ramp.
-bool ColourFields(const Visual* visual) { return visual->c_class == TrueColor || visual->c_class == DirectColor; }
-
-// For one channel of such a visual, given its mask: each 8-bit value as
-// the pixel bits that show it (0 to none set, 255 to all of the mask).
+// For one channel of a visual of colour fields, given its mask: each 8-bit
+// value as the pixel bits that show it (0 to none set, 255 to all of the
+// mask).
 std::array<std::uint32_t, 256> ChannelBits(unsigned long mask) {
   std::array<std::uint32_t, 256> bits{};
   if (mask == 0) return bits;
@@ -202,18 +188,11 @@ class X11Frame final : public FrameTarget {
 
 }  // namespace
 
-int X11TrueColourDepth(SDL_Window* window) {
-  ::Display* display = nullptr;
-  ::Window xwindow = 0;
-  XWindowAttributes attributes{};
-  return XWindowOf(window, display, xwindow, attributes) && ColourFields(attributes.visual) ? attributes.depth : 0;
-}
-
 std::unique_ptr<FrameTarget> MakeX11Frame(std::unique_ptr<Window>& window) {
   ::Display* display = nullptr;
   ::Window xwindow = 0;
   XWindowAttributes attributes{};
-  if (!window || !XWindowOf(window->get(), display, xwindow, attributes) || !ColourFields(attributes.visual)) {
+  if (!window || !XWindowOf(window->get(), display, xwindow, &attributes) || !ColourFields(attributes.visual)) {
     return nullptr;
   }
   // The conversion writes 32-bit pixels: the layout of 24- and 30-bit depths.

@@ -14,11 +14,6 @@
 
 namespace platform {
 
-// The depth of the X visual of `window` when its pixels are red, green and
-// blue bit fields (TrueColor or DirectColor); 0 for any other visual, or when
-// the window is not on X11.
-int X11TrueColourDepth(SDL_Window* window);
-
 // The pixels of `window`, put on it with Xlib (MIT-SHM where the server
 // offers it); the FrameTarget then owns the window. nullptr, the window left
 // as it was, when the window is not on X11 or its visual's pixels are not

@@ -1,41 +1,41 @@
 #include "platform/x11_input.h"
 
 #include <SDL_syswm.h>
-#include <X11/Xlib.h>
 
 #include <algorithm>
 
+#include "platform/x11_window.h"
+
 namespace platform {
 
-namespace {
-
-// The X connection and window of `window`; nullptr when it is not on X11.
-::Display* XConnectionOf(SDL_Window* window, ::Window* xwindow) {
+bool XWindowOf(SDL_Window* window, ::Display*& display, ::Window& xwindow, XWindowAttributes* attributes) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
-  if (xwindow != nullptr) *xwindow = info.info.x11.window;
-  return info.info.x11.display;
+  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  display = info.info.x11.display;
+  xwindow = info.info.x11.window;
+  return attributes == nullptr || XGetWindowAttributes(display, xwindow, attributes) != 0;
 }
 
-}  // namespace
-
-int X11WindowDepth(SDL_Window* window) {
+int X11WindowDepth(SDL_Window* window, bool* colour_fields) {
+  ::Display* display = nullptr;
   ::Window xwindow = 0;
-  ::Display* display = XConnectionOf(window, &xwindow);
   XWindowAttributes attributes{};
-  if (display == nullptr || XGetWindowAttributes(display, xwindow, &attributes) == 0) return 0;
+  if (!XWindowOf(window, display, xwindow, &attributes)) return 0;
+  if (colour_fields != nullptr) *colour_fields = ColourFields(attributes.visual);
   return attributes.depth;
 }
 
 int X11InputFd(SDL_Window* window) {
-  ::Display* display = XConnectionOf(window, nullptr);
-  return display != nullptr ? ConnectionNumber(display) : -1;
+  ::Display* display = nullptr;
+  ::Window xwindow = 0;
+  return XWindowOf(window, display, xwindow) ? ConnectionNumber(display) : -1;
 }
 
 bool X11KeymapNow(SDL_Window* window, ServerKeymapAt& keymap) {
-  ::Display* display = XConnectionOf(window, nullptr);
-  if (display == nullptr) return false;
+  ::Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (!XWindowOf(window, display, xwindow)) return false;
   // Only the main thread uses this connection: the query is the next
   // request, and each event carries the last request handled before it.
   keymap.serial = NextRequest(display);

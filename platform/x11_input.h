@@ -24,6 +24,8 @@ bool X11KeymapNow(SDL_Window* window, ServerKeymapAt& keymap);
 bool X11KeyEventOf(const SDL_SysWMmsg& message, ServerKeyEvent& event);
 
 // The bits per pixel of `window` on the X server; 0 when it is not on X11.
-int X11WindowDepth(SDL_Window* window);
+// `colour_fields`, when given, tells whether its pixels are red, green and
+// blue bit fields (TrueColor or DirectColor) rather than a palette.
+int X11WindowDepth(SDL_Window* window, bool* colour_fields = nullptr);
 
 }  // namespace platform
